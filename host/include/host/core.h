@@ -90,6 +90,8 @@ enum ErrorStatus : int {
     eGeneralModelingFailure = 55,
     eInvalidResBuf = 56,
     eUnsupportedFileFormat = 57,
+    eRegappIdNotFound = 58,
+    eHadMultipleReaders = 59,
 };
 }  // namespace Acad
 
