@@ -1,0 +1,71 @@
+// Values of the console's AutoLISP: integers, reals, strings, symbols, entity names, selection
+// sets and cons cells. nil is the null pointer; T is the symbol T. Values never change once made,
+// so lists share their tails freely.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core.h"
+
+namespace cadhost::lisp {
+
+struct Value;
+using ValuePtr = std::shared_ptr<const Value>;
+
+enum class Type { Int, Real, String, Symbol, Ename, Picks, Cons };
+
+struct CADHOST_API Value {
+    Type type = Type::Symbol;
+    // AutoLISP integers are 32-bit; readers and conversions turn anything wider into a real.
+    std::int32_t integer = 0;
+    double real = 0.0;
+    // String contents, or a symbol's name in upper case.
+    std::string text;
+    std::int64_t name[2] = {0, 0};
+    ValuePtr car;
+    ValuePtr cdr;
+
+    ~Value();
+};
+
+CADHOST_API ValuePtr makeInt(std::int32_t v);
+CADHOST_API ValuePtr makeReal(double v);
+CADHOST_API ValuePtr makeString(std::string s);
+// The name is upper-cased: symbols are case-insensitive.
+CADHOST_API ValuePtr makeSymbol(std::string_view name);
+CADHOST_API ValuePtr makeEname(const std::int64_t name[2]);
+CADHOST_API ValuePtr makePicks(const std::int64_t name[2]);
+CADHOST_API ValuePtr cons(ValuePtr car, ValuePtr cdr);
+// A proper list of the items, or a dotted one ending in `tail`.
+CADHOST_API ValuePtr makeList(const std::vector<ValuePtr>& items, ValuePtr tail = nullptr);
+
+// The symbol T, and the null symbol: the "no value" of (princ) and of functions that hand back
+// nothing. It prints as nothing at all.
+CADHOST_API const ValuePtr& symbolT();
+CADHOST_API const ValuePtr& nullSymbol();
+
+inline bool isNil(const ValuePtr& v) { return v == nullptr; }
+inline bool isCons(const ValuePtr& v) { return v != nullptr && v->type == Type::Cons; }
+inline bool isNumber(const ValuePtr& v) {
+    return v != nullptr && (v->type == Type::Int || v->type == Type::Real);
+}
+inline bool isSymbol(const ValuePtr& v, std::string_view upperName) {
+    return v != nullptr && v->type == Type::Symbol && v->text == upperName;
+}
+inline bool isNullSymbol(const ValuePtr& v) { return isSymbol(v, ""); }
+inline double numberValue(const ValuePtr& v) {
+    return v->type == Type::Int ? static_cast<double>(v->integer) : v->real;
+}
+
+// The items of a proper list; `tail` (when given) receives what ends it (nil for a proper list).
+CADHOST_API std::vector<ValuePtr> listItems(const ValuePtr& list, ValuePtr* tail = nullptr);
+CADHOST_API bool isProperList(const ValuePtr& v);
+
+// Structural equality as AutoLISP's equal: numbers by value (1 equals 1.0), strings by contents,
+// names by value, lists item by item.
+CADHOST_API bool valuesEqual(const ValuePtr& a, const ValuePtr& b);
+
+}  // namespace cadhost::lisp
