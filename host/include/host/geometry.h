@@ -385,7 +385,7 @@ public:
 
     static const AcGeMatrix3d kIdentity;
 
-    AcGeMatrix3d();  // identity
+    constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}  // identity
 
     AcGeMatrix3d& setToIdentity();
     AcGeMatrix3d& setToTranslation(const AcGeVector3d& v);
@@ -421,6 +421,8 @@ public:
     double operator()(unsigned row, unsigned col) const { return entry[row][col]; }
     double& operator()(unsigned row, unsigned col) { return entry[row][col]; }
 };
+
+inline const AcGeMatrix3d AcGeMatrix3d::kIdentity;
 
 inline AcGePoint3d operator*(const AcGeMatrix3d& m, const AcGePoint3d& p) {
     return AcGePoint3d(p).transformBy(m);
@@ -513,7 +515,6 @@ public:
                                   AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                                   const AcGeTol& tol = AcGeContext::gTol) const = 0;
     AcGeCurve2d* copy() const override = 0;
-    virtual AcGeCurve2d& reverseParam() = 0;
 };
 
 class CADHOST_API AcGeCurve3d : public AcGeEntity3d {
@@ -538,7 +539,6 @@ public:
                                   AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                                   const AcGeTol& tol = AcGeContext::gTol) const = 0;
     AcGeCurve3d* copy() const override = 0;
-    virtual AcGeCurve3d& reverseParam() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -570,7 +570,7 @@ public:
     void getTrimmedOffset(double distance, AcGeVoidPointerArray& offsetCurveList,
                           AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                           const AcGeTol& tol = AcGeContext::gTol) const override;
-    AcGeCurve2d& reverseParam() override;
+    using AcGeCurve2d::length;
 
 protected:
     AcGeLinearEnt2d() = default;
@@ -593,6 +593,8 @@ public:
     AcGe::EntityId type() const override { return AcGe::kLine2d; }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(); }
     AcGeLine2d* copy() const override { return new AcGeLine2d(*this); }
+    // Runs the other way: a segment swaps its ends, a line turns its direction.
+    AcGeLine2d& reverseParam();
 };
 
 class CADHOST_API AcGeLineSeg2d : public AcGeLinearEnt2d {
@@ -613,6 +615,8 @@ public:
     AcGe::EntityId type() const override { return AcGe::kLineSeg2d; }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(0.0, 1.0); }
     AcGeLineSeg2d* copy() const override { return new AcGeLineSeg2d(*this); }
+    // Runs the other way: a segment swaps its ends, a line turns its direction.
+    AcGeLineSeg2d& reverseParam();
 };
 
 class CADHOST_API AcGeRay2d : public AcGeLinearEnt2d {
@@ -654,7 +658,7 @@ public:
                           AcGeVoidPointerArray& offsetCurveList,
                           AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                           const AcGeTol& tol = AcGeContext::gTol) const override;
-    AcGeCurve3d& reverseParam() override;
+    using AcGeCurve3d::length;
     AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) override;
 
 protected:
@@ -679,6 +683,8 @@ public:
     AcGe::EntityId type() const override { return AcGe::kLine3d; }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(); }
     AcGeLine3d* copy() const override { return new AcGeLine3d(*this); }
+    // Runs the other way: a segment swaps its ends, a line turns its direction.
+    AcGeLine3d& reverseParam();
 };
 
 class CADHOST_API AcGeLineSeg3d : public AcGeLinearEnt3d {
@@ -698,6 +704,8 @@ public:
     AcGe::EntityId type() const override { return AcGe::kLineSeg3d; }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(0.0, 1.0); }
     AcGeLineSeg3d* copy() const override { return new AcGeLineSeg3d(*this); }
+    // Runs the other way: a segment swaps its ends, a line turns its direction.
+    AcGeLineSeg3d& reverseParam();
 };
 
 class CADHOST_API AcGeRay3d : public AcGeLinearEnt3d {
@@ -776,7 +784,8 @@ public:
                           AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                           const AcGeTol& tol = AcGeContext::gTol) const override;
     AcGeCircArc2d* copy() const override { return new AcGeCircArc2d(*this); }
-    AcGeCurve2d& reverseParam() override;
+    // Same points, travelled from the old end to the old start.
+    AcGeCircArc2d& reverseParam();
 
 private:
     AcGePoint2d mCenter;
@@ -849,7 +858,8 @@ public:
                           AcGe::OffsetCrvExtType extensionType = AcGe::kFillet,
                           const AcGeTol& tol = AcGeContext::gTol) const override;
     AcGeCircArc3d* copy() const override { return new AcGeCircArc3d(*this); }
-    AcGeCurve3d& reverseParam() override;
+    // Same points, travelled from the old end to the old start (the normal turns over).
+    AcGeCircArc3d& reverseParam();
     AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) override;
 
 private:
