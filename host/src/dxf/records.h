@@ -1,0 +1,247 @@
+// A drawing as plain records, between the tag level and the database: what the reader
+// understood of a file, and what the writers format. Nothing here knows the database.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cadhost::dxf {
+
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+    bool operator==(const Vec3&) const = default;
+};
+
+// One item of extended data (groups 1000-1071). Points keep their first code (1010..1013),
+// 1004 keeps its bytes, 1002 keeps "{" or "}".
+struct XItem {
+    short code = 0;
+    std::string text;     // 1000-1009
+    Vec3 point;           // 1010-1013
+    double real = 0;      // 1040-1042
+    std::int32_t integer = 0;  // 1070, 1071
+    bool operator==(const XItem&) const = default;
+};
+
+struct XApp {
+    std::string name;
+    std::vector<XItem> items;
+    bool operator==(const XApp&) const = default;
+};
+
+// Colour 256 is BYLAYER, 0 BYBLOCK.
+struct Common {
+    std::uint64_t handle = 0;
+    std::string layer = "0";
+    std::string linetype;  // empty: BYLAYER
+    int color = 256;
+    std::vector<XApp> xdata;
+    int line = 0;  // where the entity began in the file
+};
+
+struct Line {
+    Vec3 start, end;
+    Vec3 normal{0, 0, 1};
+    double thickness = 0;
+};
+struct Circle {
+    Vec3 center;
+    double radius = 0;
+    Vec3 normal{0, 0, 1};
+    double thickness = 0;
+};
+struct Arc {
+    Vec3 center;
+    double radius = 0;
+    double startAngle = 0, endAngle = 0;  // degrees in the file, radians here
+    Vec3 normal{0, 0, 1};
+    double thickness = 0;
+};
+struct PointEnt {
+    Vec3 position;
+    Vec3 normal{0, 0, 1};
+    double thickness = 0;
+};
+struct LwVertex {
+    double x = 0, y = 0;
+    double startWidth = 0, endWidth = 0;
+    double bulge = 0;
+    bool operator==(const LwVertex&) const = default;
+};
+struct LwPolyline {
+    std::vector<LwVertex> vertices;
+    bool closed = false;
+    bool plinegen = false;
+    double elevation = 0;
+    double constantWidth = 0;
+    double thickness = 0;
+    Vec3 normal{0, 0, 1};
+};
+struct PolyVertex {
+    Vec3 position;
+    double startWidth = 0, endWidth = 0;
+    double bulge = 0;
+    int flags = 0;
+    std::uint64_t handle = 0;
+};
+// POLYLINE with its VERTEX entities: a 2-D polyline, or a 3-D one when flag 8 is set.
+struct Polyline {
+    std::vector<PolyVertex> vertices;
+    int flags = 0;
+    double elevation = 0;
+    double startWidth = 0, endWidth = 0;
+    int curveType = 0;  // group 75
+    Vec3 normal{0, 0, 1};
+    std::uint64_t seqendHandle = 0;
+    bool is3d() const { return (flags & 8) != 0; }
+    bool closed() const { return (flags & 1) != 0; }
+};
+struct Ellipse {
+    Vec3 center;
+    Vec3 majorAxis{1, 0, 0};
+    Vec3 normal{0, 0, 1};
+    double ratio = 1;
+    double startParam = 0, endParam = 6.283185307179586;
+};
+struct Spline {
+    int flags = 0;
+    int degree = 3;
+    std::vector<double> knots;
+    std::vector<double> weights;
+    std::vector<Vec3> controlPoints;
+    std::vector<Vec3> fitPoints;
+    std::optional<Vec3> startTangent, endTangent;
+    double knotTolerance = 1e-10, controlTolerance = 1e-10, fitTolerance = 1e-10;
+    Vec3 normal{0, 0, 1};
+};
+struct Text {
+    Vec3 position;
+    Vec3 alignPoint;
+    bool hasAlignPoint = false;
+    double height = 1;
+    std::string value;
+    double rotation = 0;  // radians
+    double widthFactor = 1;
+    double oblique = 0;  // radians
+    std::string style = "Standard";
+    int hAlign = 0, vAlign = 0;
+    int generation = 0;
+    Vec3 normal{0, 0, 1};
+    double thickness = 0;
+};
+struct MText {
+    Vec3 position;
+    double height = 1;
+    double width = 0;
+    int attachment = 1;
+    int drawingDirection = 1;
+    std::string value;
+    std::string style = "Standard";
+    Vec3 direction{1, 0, 0};
+    double rotation = 0;  // radians, used when no direction was given
+    bool hasDirection = false;
+    double lineSpacing = 1;
+    Vec3 normal{0, 0, 1};
+};
+struct Insert {
+    std::string block;
+    Vec3 position;
+    Vec3 scale{1, 1, 1};
+    double rotation = 0;  // radians
+    Vec3 normal{0, 0, 1};
+};
+
+using Geometry = std::variant<Line, Circle, Arc, PointEnt, LwPolyline, Polyline, Ellipse, Spline, Text, MText, Insert>;
+
+struct Entity {
+    Common common;
+    Geometry geometry;
+};
+
+struct LayerRec {
+    std::string name;
+    std::uint64_t handle = 0;
+    int color = 7;  // negative: layer off
+    std::string linetype = "Continuous";
+    int flags = 0;  // 1 frozen, 4 locked
+    bool plot = true;
+    int lineWeight = -3;
+};
+
+struct LinetypeRec {
+    std::string name;
+    std::uint64_t handle = 0;
+    std::string description;
+    double patternLength = 0;
+    std::vector<double> dashes;
+    int flags = 0;
+};
+
+struct AppIdRec {
+    std::string name;
+    std::uint64_t handle = 0;
+    int flags = 0;
+};
+
+struct StyleRec {
+    std::string name;
+    std::uint64_t handle = 0;
+    std::string font = "txt";
+    double height = 0;
+    double widthFactor = 1;
+    int flags = 0;
+};
+
+struct BlockRec {
+    std::string name;
+    std::uint64_t handle = 0;        // handle of the block table record
+    std::uint64_t beginHandle = 0;   // BLOCK entity
+    std::uint64_t endHandle = 0;     // ENDBLK entity
+    std::string layer = "0";
+    Vec3 base;
+    int flags = 0;
+    std::vector<Entity> entities;
+};
+
+struct Header {
+    std::string acadver;  // as read; the writers set their own
+    std::string clayer = "0";
+    std::optional<Vec3> extmin, extmax, insbase;
+    std::uint64_t handseed = 0;
+    int lineNo = 0;
+};
+
+struct Drawing {
+    Header header;
+    std::vector<LayerRec> layers;
+    std::vector<LinetypeRec> linetypes;
+    std::vector<AppIdRec> appids;
+    std::vector<StyleRec> styles;
+    std::vector<BlockRec> blocks;      // neither model nor paper space
+    std::vector<Entity> modelSpace;
+    std::uint64_t modelSpaceHandle = 0;  // block table record of *Model_Space, 0 when unknown
+    std::uint64_t paperSpaceHandle = 0;
+};
+
+struct ParseOptions {
+    // Plain 2-D POLYLINEs of files older than the lightweight polyline are read as one.
+    bool convertOldPolylines = true;
+};
+
+// Parses a whole ASCII DXF file. Throws ParseFailure on anything it cannot read.
+Drawing parseDrawing(std::string_view data, const ParseOptions& options = {});
+
+enum class Format { R12, R2000 };
+struct WriteOptions {
+    Format format = Format::R2000;
+    int precision = 0;  // significant digits of reals, 0 = shortest exact form
+};
+// Formats a drawing; handles of 0 in the records are given new ones above every handle used.
+std::string writeDrawing(const Drawing& drawing, const WriteOptions& options);
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace cadhost::dxf
