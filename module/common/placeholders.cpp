@@ -1,0 +1,176 @@
+// Stand-ins for implementations that have not landed yet. Each prints one line naming the AutoLISP
+// function or command and leaves the empty result its handler expects. When an implementation
+// lands, its stand-in is deleted from this file.
+#include "common/placeholders.h"
+
+#include "common/containment.h"
+#include "common/dbutils.h"
+#include "conversion/ellipseconversion.h"
+#include "conversion/linkpolyline.h"
+#include "conversion/splineconversion.h"
+#include "conversion/twopointfillet.h"
+#include "utilities/axispoints.h"
+#include "utilities/boundaryselection.h"
+#include "utilities/circles.h"
+#include "utilities/esclock.h"
+#include "utilities/extremepoints.h"
+#include "utilities/filefinder.h"
+#include "utilities/layertools.h"
+#include "utilities/listsorts.h"
+#include "utilities/nctoolline.h"
+#include "utilities/plot.h"
+#include "utilities/toothoutline.h"
+#include "wirecut/autowirepath.h"
+#include "wirecut/cornerpath.h"
+#include "wirecut/cutdirection.h"
+#include "wirecut/multipointcut.h"
+#include "wirecut/pathoffsets.h"
+#include "wirecut/punchnumbering.h"
+#include "wirecut/startholes.h"
+#include "wirecut/wirepath.h"
+
+#include <host/editor.h>
+#include <host/runtime.h>
+
+void NotAvailableYet(const char* name)
+{
+    acutPrintf("\n%s is not available yet.", name);
+}
+
+namespace {
+// The functions that hand back a selection set must leave a valid one on every path.
+void MakeEmptySet(ads_name ss)
+{
+    acedSSAdd(nullptr, nullptr, ss);
+}
+}  // namespace
+
+// Commands.
+void CmdConvertEllipse() { NotAvailableYet("CONVERTELLIPSE"); }
+void CmdConvertSpline() { NotAvailableYet("CONVERTSPLINE"); }
+void CmdLinkPolyline() { NotAvailableYet("LINKPOLYLINE"); }
+
+// Shell helpers.
+void RefreshDisplay() { NotAvailableYet("tzk_redraw"); }
+int LispChkPio(const resbuf*)
+{
+    NotAvailableYet("tzk_chkpio");
+    return -1;
+}
+
+// Wire cut.
+void LispWPath(const resbuf*, AcDbObjectId& pathId)
+{
+    NotAvailableYet("tzk_wpath");
+    pathId.setNull();
+}
+void LispAwPath(const resbuf*, std::vector<AcDbObjectId>& pathIds, bool& asSet)
+{
+    NotAvailableYet("tzk_awpath");
+    pathIds.clear();
+    asSet = false;
+}
+void LispWcpw(const resbuf*, std::vector<AcDbObjectId>& ids, bool& asSet)
+{
+    NotAvailableYet("tzk_wcpw");
+    ids.clear();
+    asSet = false;
+}
+void LispWCirBox(const resbuf*, ads_name ss)
+{
+    NotAvailableYet("tzk_wcirbox");
+    MakeEmptySet(ss);
+}
+void LispPStr(const resbuf*, ads_name ss)
+{
+    NotAvailableYet("tzk_pstr");
+    MakeEmptySet(ss);
+}
+void LispFourLine(const resbuf*) { NotAvailableYet("tzk_4line"); }
+void LispADir(const resbuf*, ads_name ss)
+{
+    NotAvailableYet("tzk_adir");
+    MakeEmptySet(ss);
+}
+void LispArpOil(const resbuf*) { NotAvailableYet("tzk_arpoil"); }
+void LispOpOffset(const resbuf*, AcDbObjectId& offsetId)
+{
+    NotAvailableYet("tzk_op_offset");
+    offsetId.setNull();
+}
+void LispPOffset(const resbuf*) { NotAvailableYet("tzk_poffset"); }
+void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
+
+// Curve conversion and joining.
+void LispSpline(const resbuf*) { NotAvailableYet("tzk_spline"); }
+void LispLinkPolyline(const resbuf*) { NotAvailableYet("tzk_linkpolyline"); }
+void LispTwoPr(const resbuf*) { NotAvailableYet("tzk_2pr"); }
+
+// Drawing utilities.
+void LispLayOn(const resbuf*) { NotAvailableYet("tzk_layon"); }
+void LispLayOff(const resbuf*) { NotAvailableYet("tzk_layoff"); }
+void LispLaySet(const resbuf*) { NotAvailableYet("tzk_layset"); }
+void LispLayOnly(const resbuf*) { NotAvailableYet("tzk_layonly"); }
+void LispLayOnlyOff(const resbuf*) { NotAvailableYet("tzk_layonlyoff"); }
+void LispChkLayer(const resbuf*) { NotAvailableYet("tzk_chklayer"); }
+void LispFreeze(const resbuf*, CString& text)
+{
+    NotAvailableYet("tzk_freeze");
+    text.Empty();
+}
+void LispOffLay(const resbuf*, CString& text)
+{
+    NotAvailableYet("tzk_offlay");
+    text.Empty();
+}
+void LispOnLay(const resbuf*, CString& text)
+{
+    NotAvailableYet("tzk_onlay");
+    text.Empty();
+}
+void LispPlot(const resbuf*) { NotAvailableYet("tzk_plot"); }
+void LispOpenFile(const resbuf*, CString& text)
+{
+    NotAvailableYet("tzk_openfile");
+    text.Empty();
+}
+void LispSortStr(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_sortstr");
+    result = nullptr;
+}
+void LispSortPoint(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_sortpoint");
+    result = nullptr;
+}
+void LispSortBom(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_sortbom");
+    result = nullptr;
+}
+void LispWTblR(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_wtblr");
+    result = nullptr;
+}
+void LispXyTblR(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_xytblr");
+    result = nullptr;
+}
+void LispXyAxis(const resbuf*, resbuf*& result)
+{
+    NotAvailableYet("tzk_xyaxis");
+    result = nullptr;
+}
+void LispSslBush(const resbuf*, ads_name ss)
+{
+    NotAvailableYet("tzk_sslbush");
+    MakeEmptySet(ss);
+}
+void LispATool(const resbuf*) { NotAvailableYet("tzk_atool"); }
+void CEscKeyLock::Enable(bool on) { NotAvailableYet(on ? "tzk_lockesc" : "tzk_escon"); }
+void LispCirPpr(const resbuf*) { NotAvailableYet("tzk_cirppr"); }
+void LispCirPtr(const resbuf*) { NotAvailableYet("tzk_cirptr"); }
+void LispSPop(const resbuf*) { NotAvailableYet("tzk_spop"); }

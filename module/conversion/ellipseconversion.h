@@ -1,0 +1,5 @@
+// Ellipses to arc polylines.
+#pragma once
+
+// The CONVERTELLIPSE command.
+void CmdConvertEllipse();

@@ -1,0 +1,7 @@
+// Plotting.
+#pragma once
+
+#include <host/core.h>
+
+// tzk_plot
+void LispPlot(const resbuf* args);
