@@ -50,6 +50,7 @@ private:
     // Reads entities until a 0 tag named `end`; returns that tag.
     Tag entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener);
     bool entity(Body& body, Entity& out);
+    bool entityBody(Body& body, Entity& out);
     void polylineVertices(Polyline& pl, const Tag& opener);
     void skipAttribs();
 
@@ -415,7 +416,28 @@ void countMatches(const char* type, const char* what, int code, int declared, in
         fail(declaredLine, std::string(type) + " declares " + std::to_string(declared) + " " + what + " (group " + std::to_string(code) + ") but has " + std::to_string(found));
 }
 
+// Extrusion directions are kept as unit vectors; a zero one has no direction at all.
+void unitNormal(Vec3& n, int line) {
+    double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 1e-12)) fail(line, "extrusion direction (group 210) is a zero vector");
+    if (len != 1) n = {n.x / len, n.y / len, n.z / len};
+}
+
+void checkEntity(Entity& e) {
+    const int line = e.common.line;
+    if (e.common.color < 0 || e.common.color > 256) fail(line, "colour (group 62) must be 0 to 256, found " + std::to_string(e.common.color));
+    std::visit([&](auto& g) {
+        if constexpr (requires { g.normal; }) unitNormal(g.normal, line);
+    }, e.geometry);
+}
+
 bool Parser::entity(Body& body, Entity& out) {
+    bool kept = entityBody(body, out);
+    if (kept) checkEntity(out);
+    return kept;
+}
+
+bool Parser::entityBody(Body& body, Entity& out) {
     std::string_view type = body.head.trimmed();
     const std::vector<Tag>& tags = body.tags;
     Common& c = out.common;
@@ -690,11 +712,15 @@ void Parser::polylineVertices(Polyline& pl, const Tag& opener) {
         std::string_view type = t.trimmed();
         if (type == "SEQEND") {
             readBody(t, mBody);
+            for (const Tag& g : mBody.tags)
+                if (g.code == 5) pl.seqendHandle = g.toHandle();
+            noteHandle(pl.seqendHandle, t.line);
             return;
         }
         if (type != "VERTEX") fail(t.line, "POLYLINE begun at line " + std::to_string(opener.line) + " has no SEQEND before " + std::string(type));
         readBody(t, mBody);
         PolyVertex v;
+        int vertexLine = t.line;
         for (const Tag& g : mBody.tags) {
             switch (g.code) {
             case 10: case 20: case 30: setPoint(v.position, g, 10); break;
@@ -702,17 +728,16 @@ void Parser::polylineVertices(Polyline& pl, const Tag& opener) {
             case 41: v.endWidth = g.toDouble(); break;
             case 42: v.bulge = g.toDouble(); break;
             case 70: v.flags = static_cast<int>(g.toInt()); break;
+            case 5: v.handle = g.toHandle(); break;
             default: break;
             }
             if (g.code == 1001) break;
         }
-        // Vertices that only carry a polyface's face indices or a spline frame are not points of the curve.
-        if (v.flags & 16) continue;
-        if ((v.flags & 128) && !(v.flags & 64)) continue;
         if (!pl.is3d() && v.startWidth == 0 && v.endWidth == 0) {
             v.startWidth = pl.startWidth;
             v.endWidth = pl.endWidth;
         }
+        noteHandle(v.handle, vertexLine);
         pl.vertices.push_back(v);
     }
 }

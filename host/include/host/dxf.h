@@ -1,0 +1,61 @@
+// Drawing files (ASCII DXF) and the DXF view of entities that AutoLISP and ADS programs get:
+// entget, entnext, entlast, handent. See host/README.md, "DXF".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/core.h"
+
+class AcDbDatabase;
+
+namespace cadhost {
+
+struct DxfError {
+    std::string file;
+    int line = 0;  // 1-based line of the file; 0 when the file could not be read at all
+    std::string message;
+    // "cadhost: FILE:LINE: message", the one line printed for a file that does not load.
+    std::string text() const;
+};
+
+// Reads an ASCII DXF file (R12 to 2018) into `db`, which must be a new database made with
+// AcDbDatabase(false) so that the file's handles are free. The whole file is read and
+// checked before the database is touched: on false, `db` is unchanged and `err` names the
+// line at fault.
+CADHOST_API bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err);
+// The same from bytes in memory; `name` is the file name used in messages.
+CADHOST_API bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db,
+                                   DxfError& err);
+
+enum class DxfVersion { R12, R2000 };
+
+// Writes the database to a temporary file beside `path` and renames it over `path`; on
+// false `err` says why and any previous file at `path` is untouched. `precision` is the
+// number of significant digits of reals; 0 (and 16 or more) writes the shortest form that
+// reads back to the same double.
+CADHOST_API bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version, std::string& err,
+                         int precision = 0);
+// The file's text as saveDxf would write it.
+CADHOST_API std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision = 0);
+
+}  // namespace cadhost
+
+// The host's R12 writer: Acad::eOk, or eFilerError when the file could not be written.
+CADHOST_API Acad::ErrorStatus acdbDxfOutAsR12(AcDbDatabase* db, const char* fileName, int precision = 16);
+
+// ---------------------------------------------------------------------------------------------
+// Entities as DXF groups, over the model space of the working database.
+
+// A new list of the entity's groups (the caller releases it with acutRelRb); null for an
+// erased entity or a name that is not an entity. acdbEntGetX adds, after a -3 item, the
+// extended data of the applications named by the RTSTR items of `apps` (wild-cards allowed).
+CADHOST_API resbuf* acdbEntGet(const ads_name ent);
+CADHOST_API resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps);
+// RTNORM with the name of the last (first) entity of model space that is not erased; RTERROR
+// when there is none. acdbEntNext with null gives the first entity.
+CADHOST_API int acdbEntLast(ads_name result);
+CADHOST_API int acdbEntNext(const ads_name ent, ads_name result);
+// RTNORM with the name of the entity with that hexadecimal handle, RTERROR when there is none
+// or it is erased.
+CADHOST_API int acdbHandEnt(const char* handle, ads_name entres);
