@@ -3,8 +3,6 @@
 // lands, its stand-in is deleted from this file.
 #include "common/placeholders.h"
 
-#include "common/containment.h"
-#include "common/dbutils.h"
 #include "conversion/ellipseconversion.h"
 #include "conversion/linkpolyline.h"
 #include "conversion/splineconversion.h"
@@ -49,14 +47,6 @@ void MakeEmptySet(ads_name ss)
 void CmdConvertEllipse() { NotAvailableYet("CONVERTELLIPSE"); }
 void CmdConvertSpline() { NotAvailableYet("CONVERTSPLINE"); }
 void CmdLinkPolyline() { NotAvailableYet("LINKPOLYLINE"); }
-
-// Shell helpers.
-void RefreshDisplay() { NotAvailableYet("tzk_redraw"); }
-int LispChkPio(const resbuf*)
-{
-    NotAvailableYet("tzk_chkpio");
-    return -1;
-}
 
 // Wire cut.
 void LispWPath(const resbuf*, AcDbObjectId& pathId)

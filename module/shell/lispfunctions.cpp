@@ -73,7 +73,11 @@ int DispatchLispFunction()
 {
     // A handler that hands back nothing leaves no value.
     acedRetVoid();
-    const int code = acedGetFunCode();
+    return DispatchLispFunctionCode(acedGetFunCode());
+}
+
+int DispatchLispFunctionCode(int code)
+{
     if (code < 1 || code > static_cast<int>(kLispFunctionCount))
         return RTERROR;
     return LispFunctionTable[code - 1].handler() == RTNORM ? RSRSLT : RSERR;

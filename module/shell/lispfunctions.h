@@ -24,3 +24,5 @@ int UndefineLispFunctions();
 // Message 5: RSRSLT when the handler answered RTNORM, RSERR otherwise, RTERROR for a code that
 // names no row.
 int DispatchLispFunction();
+// The second half of the dispatch: runs the row of `code`.
+int DispatchLispFunctionCode(int code);
