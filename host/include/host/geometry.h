@@ -799,7 +799,7 @@ private:
 class CADHOST_API AcGeCircArc3d : public AcGeCurve3d {
 public:
     AcGeCircArc3d();  // unit circle about the origin, normal +Z
-    // Full circle; the reference vector is +X made perpendicular to the normal (see README).
+    // Full circle; the reference vector is nrm.perpVector() (+X for +Z, -X for -Z).
     AcGeCircArc3d(const AcGePoint3d& cent, const AcGeVector3d& nrm, double radius);
     AcGeCircArc3d(const AcGePoint3d& cent, const AcGeVector3d& nrm, const AcGeVector3d& refVec,
                   double radius, double startAngle = 0.0, double endAngle = AcGe::kTwoPi);
