@@ -248,8 +248,10 @@ void Parser::tables(const Tag& section) {
                 std::string upper = name;
                 for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 mBlockRecords[upper] = handle;
-                if (upper == "*MODEL_SPACE") mDrawing.modelSpaceHandle = handle;
-                else if (upper == "*PAPER_SPACE") mDrawing.paperSpaceHandle = handle;
+                if (upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") {
+                    noteHandle(handle, e.line);
+                    (upper == "*MODEL_SPACE" ? mDrawing.modelSpaceHandle : mDrawing.paperSpaceHandle) = handle;
+                }
             }
         }
     }
@@ -345,16 +347,21 @@ void Parser::common(const Tag& g, Common& c, std::size_t& i, const std::vector<T
 // Extended data: from the first 1001 to the end of the body.
 void readXData(const std::vector<Tag>& tags, std::size_t from, std::vector<XApp>& out) {
     XApp* app = nullptr;
+    int depth = 0;
     for (std::size_t i = from; i < tags.size(); ++i) {
         const Tag& g = tags[i];
         if (g.code == 1001) {
+            depth = 0;
             std::string name(g.trimmed());
             if (name.empty()) fail(g.line, "extended data without an application name (group 1001)");
             out.push_back({name, {}});
             app = &out.back();
             continue;
         }
-        if (g.code < 1000 || g.code > 1071) fail(g.line, "group " + std::to_string(g.code) + " inside extended data");
+        const bool known = (g.code >= 1000 && g.code <= 1005) || (g.code >= 1010 && g.code <= 1013) ||
+                           (g.code >= 1020 && g.code <= 1023) || (g.code >= 1030 && g.code <= 1033) ||
+                           (g.code >= 1040 && g.code <= 1042) || g.code == 1070 || g.code == 1071;
+        if (!known) fail(g.line, "group " + std::to_string(g.code) + " is not an extended-data group");
         if (!app) fail(g.line, "extended data before its application name (group 1001)");
         XItem x;
         x.code = static_cast<short>(g.code);
@@ -387,10 +394,20 @@ void readXData(const std::vector<Tag>& tags, std::size_t from, std::vector<XApp>
                 };
                 x.text += static_cast<char>(hex(v[k]) * 16 + hex(v[k + 1]));
             }
+            if (x.text.size() > 32767) fail(g.line, "group 1004 holds more than 32767 bytes");
         } else {
             x.text = std::string(g.value);
+            if (g.code == 1002) {
+                x.text = std::string(g.trimmed());
+                if (x.text != "{" && x.text != "}") fail(g.line + 1, "group 1002 must be { or }, found '" + std::string(g.value.substr(0, 20)) + "'");
+                depth += x.text == "{" ? 1 : -1;
+                if (depth < 0) fail(g.line, "extended data of " + app->name + " closes a brace (group 1002) that was never opened");
+            }
         }
         app->items.push_back(std::move(x));
+        if (i + 1 == tags.size() || tags[i + 1].code == 1001) {
+            if (depth != 0) fail(g.line, "extended data of " + app->name + " leaves a brace (group 1002) open");
+        }
     }
 }
 

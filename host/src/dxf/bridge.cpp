@@ -1,0 +1,709 @@
+#include "dxf/bridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <type_traits>
+
+#include "dxf/tags.h"
+#include "host/runtime.h"
+
+namespace cadhost::dxf {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+[[noreturn]] void fail(int line, std::string message) { throw ParseFailure{line, std::move(message)}; }
+
+AcGePoint3d P(const Vec3& v) { return AcGePoint3d(v.x, v.y, v.z); }
+AcGeVector3d V(const Vec3& v) { return AcGeVector3d(v.x, v.y, v.z); }
+Vec3 R(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
+Vec3 R(const AcGeVector3d& p) { return {p.x, p.y, p.z}; }
+
+bool isModelSpace(const std::string& name) { return upper(name) == "*MODEL_SPACE"; }
+bool isPaperSpace(const std::string& name) { return upper(name).rfind("*PAPER_SPACE", 0) == 0; }
+
+// Closes an object left open by an add, the way the database expects.
+void closeIt(AcDbObject* obj) {
+    if (obj != nullptr) obj->close();
+}
+
+// Extended data records as a result-buffer list (null when empty).
+resbuf* xdataList(const std::vector<XApp>& apps) {
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    auto link = [&](resbuf* rb) {
+        if (head == nullptr) head = rb;
+        else tail->rbnext = rb;
+        tail = rb;
+    };
+    for (const XApp& a : apps) {
+        if (a.items.empty()) continue;
+        resbuf* rb = acutNewRb(1001);
+        acutNewString(a.name.c_str(), rb->resval.rstring);
+        link(rb);
+        for (const XItem& x : a.items) {
+            rb = acutNewRb(x.code);
+            if (x.code >= 1010 && x.code <= 1013) {
+                rb->resval.rpoint[0] = x.point.x;
+                rb->resval.rpoint[1] = x.point.y;
+                rb->resval.rpoint[2] = x.point.z;
+            } else if (x.code >= 1040 && x.code <= 1042) {
+                rb->resval.rreal = x.real;
+            } else if (x.code == 1070) {
+                rb->resval.rint = static_cast<short>(x.integer);
+            } else if (x.code == 1071) {
+                rb->resval.rlong = x.integer;
+            } else if (x.code == 1004) {
+                rb->resval.rbinary.clen = static_cast<short>(x.text.size());
+                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(std::max<std::size_t>(1, x.text.size())));
+                std::memcpy(rb->resval.rbinary.buf, x.text.data(), x.text.size());
+            } else {
+                acutNewString(x.text.c_str(), rb->resval.rstring);
+            }
+            link(rb);
+        }
+    }
+    return head;
+}
+
+std::vector<XApp> xdataRecords(const resbuf* rb) {
+    std::vector<XApp> out;
+    for (; rb != nullptr; rb = rb->rbnext) {
+        if (rb->restype == 1001) {
+            out.push_back({rb->resval.rstring ? rb->resval.rstring : "", {}});
+            continue;
+        }
+        if (out.empty()) continue;
+        XItem x;
+        x.code = rb->restype;
+        if (x.code >= 1010 && x.code <= 1013) {
+            x.point = {rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]};
+        } else if (x.code >= 1040 && x.code <= 1042) {
+            x.real = rb->resval.rreal;
+        } else if (x.code == 1070) {
+            x.integer = rb->resval.rint;
+        } else if (x.code == 1071) {
+            x.integer = rb->resval.rlong;
+        } else if (x.code == 1004) {
+            if (rb->resval.rbinary.buf && rb->resval.rbinary.clen > 0)
+                x.text.assign(rb->resval.rbinary.buf, static_cast<std::size_t>(rb->resval.rbinary.clen));
+        } else {
+            x.text = rb->resval.rstring ? rb->resval.rstring : "";
+        }
+        out.back().items.push_back(std::move(x));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records into the database
+
+class Builder {
+public:
+    Builder(const Drawing& d, AcDbDatabase& db) : mIn(d), mDb(db) {}
+    void run();
+
+private:
+    void linetypes();
+    void layers();
+    void appids();
+    void blockRecords();
+    AcDbEntity* makeEntity(const Entity& e);
+    void fill(AcDbBlockTableRecord* record, const std::vector<Entity>& entities);
+    void ensureLayer(const std::string& name);
+    void ensureLinetype(const std::string& name);
+
+    const Drawing& mIn;
+    AcDbDatabase& mDb;
+    std::map<std::string, AcDbObjectId> mBlocks;  // upper-case name -> record
+};
+
+// Adds a record to a table open for write (or finds the one of that name) and gives it the
+// file's handle. Answers the record open for write, or null.
+template <class Table, class Record>
+Record* tableRecord(Table* table, AcDbDatabase& db, const std::string& name, std::uint64_t handle) {
+    AcDbObjectId id;
+    Record* rec = nullptr;
+    if (table->getAt(name.c_str(), id) == Acad::eOk) {
+        if (acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk) return nullptr;
+    } else {
+        rec = new Record();
+        if (rec->setName(name.c_str()) != Acad::eOk || table->add(id, rec) != Acad::eOk) {
+            delete rec;
+            return nullptr;
+        }
+    }
+    if (handle) db.setHandle(id, AcDbHandle(handle));
+    return rec;
+}
+
+void Builder::ensureLinetype(const std::string& name) {
+    AcDbLinetypeTable* table = nullptr;
+    if (name.empty() || mDb.getLinetypeTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    if (!table->has(name.c_str())) closeIt(tableRecord<AcDbLinetypeTable, AcDbLinetypeTableRecord>(table, mDb, name, 0));
+    table->close();
+}
+
+void Builder::ensureLayer(const std::string& name) {
+    AcDbLayerTable* table = nullptr;
+    if (name.empty() || mDb.getLayerTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    if (!table->has(name.c_str())) closeIt(tableRecord<AcDbLayerTable, AcDbLayerTableRecord>(table, mDb, name, 0));
+    table->close();
+}
+
+void Builder::linetypes() {
+    AcDbLinetypeTable* table = nullptr;
+    if (mDb.getLinetypeTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    for (const LinetypeRec& r : mIn.linetypes) {
+        auto* rec = tableRecord<AcDbLinetypeTable, AcDbLinetypeTableRecord>(table, mDb, r.name, r.handle);
+        if (rec == nullptr) continue;
+        rec->setComments(r.description.c_str());
+        rec->setPatternLength(r.patternLength);
+        rec->setNumDashes(static_cast<int>(r.dashes.size()));
+        for (std::size_t i = 0; i < r.dashes.size(); ++i) rec->setDashLengthAt(static_cast<int>(i), r.dashes[i]);
+        rec->close();
+    }
+    table->close();
+}
+
+void Builder::layers() {
+    for (const LayerRec& r : mIn.layers) ensureLinetype(r.linetype);
+    AcDbLayerTable* table = nullptr;
+    if (mDb.getLayerTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    AcDbLinetypeTable* ltypes = nullptr;
+    mDb.getLinetypeTable(ltypes, AcDb::kForRead);
+    for (const LayerRec& r : mIn.layers) {
+        auto* rec = tableRecord<AcDbLayerTable, AcDbLayerTableRecord>(table, mDb, r.name, r.handle);
+        if (rec == nullptr) continue;
+        AcCmColor color;
+        int index = std::abs(r.color);
+        color.setColorIndex(static_cast<Adesk::UInt16>(index >= 1 && index <= 255 ? index : 7));
+        rec->setColor(color);
+        rec->setIsOff(r.color < 0);
+        rec->setIsFrozen((r.flags & 1) != 0);
+        rec->setIsLocked((r.flags & 4) != 0);
+        rec->setIsPlottable(r.plot);
+        AcDbObjectId lt;
+        if (ltypes && !r.linetype.empty() && ltypes->getAt(r.linetype.c_str(), lt) == Acad::eOk) rec->setLinetypeObjectId(lt);
+        rec->close();
+    }
+    if (ltypes) ltypes->close();
+    table->close();
+}
+
+void Builder::appids() {
+    AcDbRegAppTable* table = nullptr;
+    if (mDb.getRegAppTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    auto add = [&](const std::string& name, std::uint64_t handle) {
+        closeIt(tableRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(table, mDb, name, handle));
+    };
+    for (const AppIdRec& r : mIn.appids) add(r.name, r.handle);
+    // Every application with data in the file is registered, listed or not.
+    auto fromEntities = [&](const std::vector<Entity>& list) {
+        for (const Entity& e : list)
+            for (const XApp& a : e.common.xdata)
+                if (!table->has(a.name.c_str())) add(a.name, 0);
+    };
+    fromEntities(mIn.modelSpace);
+    for (const BlockRec& b : mIn.blocks) fromEntities(b.entities);
+    table->close();
+}
+
+void Builder::blockRecords() {
+    AcDbBlockTable* table = nullptr;
+    if (mDb.getBlockTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    if (mIn.modelSpaceHandle) mDb.setHandle(mDb.modelSpaceId(), AcDbHandle(mIn.modelSpaceHandle));
+    if (mIn.paperSpaceHandle) mDb.setHandle(mDb.paperSpaceId(), AcDbHandle(mIn.paperSpaceHandle));
+    for (const BlockRec& b : mIn.blocks) {
+        auto* rec = tableRecord<AcDbBlockTable, AcDbBlockTableRecord>(table, mDb, b.name, b.handle);
+        if (rec == nullptr) continue;
+        rec->setOrigin(P(b.base));
+        mBlocks[upper(b.name)] = rec->objectId();
+        rec->close();
+    }
+    table->close();
+}
+
+AcDbEntity* Builder::makeEntity(const Entity& e) {
+    return std::visit([&](const auto& g) -> AcDbEntity* {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, Line>) {
+            auto* o = new AcDbLine(P(g.start), P(g.end));
+            o->setNormal(V(g.normal));
+            o->setThickness(g.thickness);
+            return o;
+        } else if constexpr (std::is_same_v<T, Circle>) {
+            auto* o = new AcDbCircle(P(g.center), V(g.normal), g.radius);
+            o->setThickness(g.thickness);
+            return o;
+        } else if constexpr (std::is_same_v<T, Arc>) {
+            auto* o = new AcDbArc(P(g.center), V(g.normal), g.radius, g.startAngle, g.endAngle);
+            o->setThickness(g.thickness);
+            return o;
+        } else if constexpr (std::is_same_v<T, PointEnt>) {
+            auto* o = new AcDbPoint(P(g.position));
+            o->setNormal(V(g.normal));
+            o->setThickness(g.thickness);
+            return o;
+        } else if constexpr (std::is_same_v<T, LwPolyline>) {
+            auto* o = new AcDbPolyline(static_cast<unsigned>(g.vertices.size()));
+            unsigned i = 0;
+            for (const LwVertex& v : g.vertices) o->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge, v.startWidth, v.endWidth);
+            o->setClosed(g.closed);
+            o->setPlinegen(g.plinegen);
+            o->setElevation(g.elevation);
+            o->setThickness(g.thickness);
+            o->setNormal(V(g.normal));
+            return o;
+        } else if constexpr (std::is_same_v<T, Polyline>) {
+            if (g.is3d()) {
+                auto* o = new AcDb3dPolyline();
+                if (g.flags & 4) o->setPolyType(g.curveType == 5 ? AcDb::k3dQuadSplinePoly : AcDb::k3dCubicSplinePoly);
+                if (g.closed()) o->makeClosed();
+                for (const PolyVertex& v : g.vertices) {
+                    auto* vx = new AcDb3dPolylineVertex(P(v.position));
+                    if (v.flags & 16) vx->setVertexType(AcDb::k3dControlVertex);
+                    else if (v.flags & 8) vx->setVertexType(AcDb::k3dFitVertex);
+                    o->appendVertex(vx);
+                }
+                return o;
+            }
+            auto* o = new AcDb2dPolyline();
+            if (g.flags & 4) o->setPolyType(g.curveType == 5 ? AcDb::k2dQuadSplinePoly : AcDb::k2dCubicSplinePoly);
+            else if (g.flags & 2) o->setPolyType(AcDb::k2dFitCurvePoly);
+            if (g.closed()) o->makeClosed();
+            o->setElevation(g.elevation);
+            o->setNormal(V(g.normal));
+            o->setDefaultStartWidth(g.startWidth);
+            o->setDefaultEndWidth(g.endWidth);
+            for (const PolyVertex& v : g.vertices) {
+                auto* vx = new AcDb2dVertex(AcGePoint3d(v.position.x, v.position.y, g.elevation), v.bulge, v.startWidth, v.endWidth);
+                if (v.flags & 16) vx->setVertexType(AcDb::k2dSplineCtlVertex);
+                else if (v.flags & 8) vx->setVertexType(AcDb::k2dSplineFitVertex);
+                else if (v.flags & 1) vx->setVertexType(AcDb::k2dCurveFitVertex);
+                o->appendVertex(vx);
+            }
+            return o;
+        } else if constexpr (std::is_same_v<T, Ellipse>) {
+            auto* o = new AcDbEllipse();
+            o->set(P(g.center), V(g.normal), V(g.majorAxis), g.ratio);
+            o->setStartParam(g.startParam);
+            o->setEndParam(g.endParam);
+            return o;
+        } else if constexpr (std::is_same_v<T, Spline>) {
+            auto* o = new AcDbSpline();
+            auto pts = [](const std::vector<Vec3>& v) {
+                AcGePoint3dArray a;
+                for (const Vec3& p : v) a.append(P(p));
+                return a;
+            };
+            if (!g.controlPoints.empty()) {
+                AcGeDoubleArray knots, weights;
+                for (double k : g.knots) knots.append(k);
+                for (double w : g.weights) weights.append(w);
+                o->setNurbsData(g.degree, !g.weights.empty(), (g.flags & 1) != 0, (g.flags & 2) != 0, pts(g.controlPoints),
+                                knots, weights, g.controlTolerance, g.knotTolerance);
+            } else {
+                o->setFitData(pts(g.fitPoints), g.degree, g.fitTolerance, g.startTangent ? V(*g.startTangent) : AcGeVector3d(),
+                              g.endTangent ? V(*g.endTangent) : AcGeVector3d());
+            }
+            o->setFlags(static_cast<Adesk::Int16>(g.flags));
+            o->setNormal(V(g.normal));
+            return o;
+        } else if constexpr (std::is_same_v<T, Text>) {
+            auto* o = new AcDbText();
+            o->setPosition(P(g.position));
+            if (g.hasAlignPoint) o->setAlignmentPoint(P(g.alignPoint));
+            o->setHeight(g.height);
+            o->setTextString(g.value.c_str());
+            o->setRotation(g.rotation);
+            o->setWidthFactor(g.widthFactor);
+            o->setOblique(g.oblique);
+            o->setStyleName(g.style);
+            if (g.hAlign >= 0 && g.hAlign <= 5) o->setHorizontalMode(static_cast<AcDb::TextHorzMode>(g.hAlign));
+            if (g.vAlign >= 0 && g.vAlign <= 3) o->setVerticalMode(static_cast<AcDb::TextVertMode>(g.vAlign));
+            o->setNormal(V(g.normal));
+            return o;
+        } else if constexpr (std::is_same_v<T, MText>) {
+            auto* o = new AcDbMText();
+            o->setLocation(P(g.position));
+            o->setTextHeight(g.height);
+            o->setWidth(g.width);
+            o->setContents(g.value.c_str());
+            o->setAttachment(g.attachment >= 1 && g.attachment <= 9 ? g.attachment : 1);
+            o->setStyleName(g.style);
+            o->setRotation(g.hasDirection ? std::atan2(g.direction.y, g.direction.x) : g.rotation);
+            o->setNormal(V(g.normal));
+            return o;
+        } else if constexpr (std::is_same_v<T, Insert>) {
+            auto it = mBlocks.find(upper(g.block));
+            auto* o = new AcDbBlockReference(P(g.position), it != mBlocks.end() ? it->second : AcDbObjectId());
+            o->setScaleFactors(AcGeScale3d(g.scale.x, g.scale.y, g.scale.z));
+            o->setRotation(g.rotation);
+            o->setNormal(V(g.normal));
+            return o;
+        }
+    }, e.geometry);
+}
+
+void Builder::fill(AcDbBlockTableRecord* record, const std::vector<Entity>& entities) {
+    for (const Entity& e : entities) {
+        AcDbEntity* ent = makeEntity(e);
+        const Common& c = e.common;
+        AcDbObjectId id;
+        if (record->appendAcDbEntity(id, ent) != Acad::eOk) {
+            delete ent;
+            continue;
+        }
+        // Names are looked up in the entity's own database, so only once it is in there.
+        ent->setLayer(c.layer.empty() ? "0" : c.layer.c_str());
+        ent->setColorIndex(static_cast<Adesk::UInt16>(c.color));
+        if (!c.linetype.empty()) ent->setLinetype(c.linetype.c_str());
+        if (resbuf* xd = xdataList(c.xdata)) {
+            ent->setXData(xd);
+            acutRelRb(xd);
+        }
+        if (c.handle) mDb.setHandle(id, AcDbHandle(c.handle));
+        // Vertices entered the database with their polyline; they take the file's handles too.
+        if (auto* pl = std::get_if<Polyline>(&e.geometry)) {
+            AcDbObjectIterator* it = nullptr;
+            if (auto* p2 = AcDb2dPolyline::cast(ent)) it = p2->vertexIterator();
+            else if (auto* p3 = AcDb3dPolyline::cast(ent)) it = p3->vertexIterator();
+            std::size_t k = 0;
+            if (it)
+                for (it->start(); !it->done() && k < pl->vertices.size(); it->step(), ++k)
+                    if (pl->vertices[k].handle) mDb.setHandle(it->objectId(), AcDbHandle(pl->vertices[k].handle));
+            delete it;
+        }
+        ent->close();
+    }
+}
+
+void Builder::run() {
+    HostAccess access;
+    linetypes();
+    layers();
+    // Layers and linetypes that entities name without the file listing them.
+    auto referenced = [&](const std::vector<Entity>& list) {
+        for (const Entity& e : list) {
+            ensureLayer(e.common.layer.empty() ? "0" : e.common.layer);
+            ensureLinetype(e.common.linetype);
+        }
+    };
+    referenced(mIn.modelSpace);
+    for (const BlockRec& b : mIn.blocks) referenced(b.entities);
+    appids();
+    blockRecords();
+    for (const BlockRec& b : mIn.blocks) {
+        AcDbBlockTableRecord* rec = nullptr;
+        if (acdbOpenObject(rec, mBlocks[upper(b.name)], AcDb::kForWrite) != Acad::eOk) continue;
+        fill(rec, b.entities);
+        rec->close();
+    }
+    AcDbBlockTableRecord* model = nullptr;
+    if (acdbOpenObject(model, mDb.modelSpaceId(), AcDb::kForWrite) == Acad::eOk) {
+        fill(model, mIn.modelSpace);
+        model->close();
+    }
+    AcDbLayerTable* layers = nullptr;
+    if (mDb.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
+        AcDbObjectId current;
+        if (layers->getAt(mIn.header.clayer.c_str(), current) == Acad::eOk) mDb.setClayer(current);
+        layers->close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database into records
+
+std::uint64_t handleOf(const AcDbObject* o) { return o->objectId().isNull() ? 0 : o->handle().value(); }
+
+}  // namespace
+
+bool entityRecord(const AcDbEntity* ent, Entity& out) {
+    if (ent == nullptr) return false;
+    Common& c = out.common;
+    c.handle = handleOf(ent);
+    c.layer = ent->layerName();
+    c.color = ent->colorIndex();
+    c.linetype = ent->linetypeName();
+    if (upper(c.linetype) == "BYLAYER") c.linetype.clear();
+    if (resbuf* xd = ent->xData(nullptr)) {
+        c.xdata = xdataRecords(xd);
+        acutRelRb(xd);
+    }
+    if (auto* o = AcDbLine::cast(ent)) {
+        out.geometry = Line{R(o->startPoint()), R(o->endPoint()), R(o->normal()), o->thickness()};
+    } else if (auto* o = AcDbArc::cast(ent)) {
+        out.geometry = Arc{R(o->center()), o->radius(), o->startAngle(), o->endAngle(), R(o->normal()), o->thickness()};
+    } else if (auto* o = AcDbCircle::cast(ent)) {
+        out.geometry = Circle{R(o->center()), o->radius(), R(o->normal()), o->thickness()};
+    } else if (auto* o = AcDbPoint::cast(ent)) {
+        out.geometry = PointEnt{R(o->position()), R(o->normal()), o->thickness()};
+    } else if (auto* o = AcDbPolyline::cast(ent)) {
+        LwPolyline p;
+        for (unsigned i = 0; i < o->numVerts(); ++i) {
+            AcGePoint2d pt;
+            LwVertex v;
+            o->getPointAt(i, pt);
+            o->getBulgeAt(i, v.bulge);
+            o->getWidthsAt(i, v.startWidth, v.endWidth);
+            v.x = pt.x;
+            v.y = pt.y;
+            p.vertices.push_back(v);
+        }
+        p.closed = o->isClosed();
+        p.plinegen = o->hasPlinegen();
+        p.elevation = o->elevation();
+        p.thickness = o->thickness();
+        p.normal = R(o->normal());
+        out.geometry = std::move(p);
+    } else if (auto* o = AcDb2dPolyline::cast(ent)) {
+        Polyline p;
+        switch (o->polyType()) {
+        case AcDb::k2dFitCurvePoly: p.flags |= 2; break;
+        case AcDb::k2dQuadSplinePoly: p.flags |= 4; p.curveType = 5; break;
+        case AcDb::k2dCubicSplinePoly: p.flags |= 4; p.curveType = 6; break;
+        default: break;
+        }
+        if (o->isClosed()) p.flags |= 1;
+        p.elevation = o->elevation();
+        p.normal = R(o->normal());
+        p.startWidth = o->defaultStartWidth();
+        p.endWidth = o->defaultEndWidth();
+        std::unique_ptr<AcDbObjectIterator> it(o->vertexIterator());
+        for (it->start(); !it->done(); it->step()) {
+            auto* v = AcDb2dVertex::cast(it->entity());
+            if (!v) continue;
+            PolyVertex pv;
+            pv.position = R(v->position());
+            pv.bulge = v->bulge();
+            pv.startWidth = v->startWidth();
+            pv.endWidth = v->endWidth();
+            pv.handle = handleOf(v);
+            switch (v->vertexType()) {
+            case AcDb::k2dSplineCtlVertex: pv.flags = 16; break;
+            case AcDb::k2dSplineFitVertex: pv.flags = 8; break;
+            case AcDb::k2dCurveFitVertex: pv.flags = 1; break;
+            default: break;
+            }
+            p.vertices.push_back(pv);
+        }
+        out.geometry = std::move(p);
+    } else if (auto* o = AcDb3dPolyline::cast(ent)) {
+        Polyline p;
+        p.flags = 8;
+        if (o->polyType() == AcDb::k3dQuadSplinePoly) p.flags |= 4, p.curveType = 5;
+        if (o->polyType() == AcDb::k3dCubicSplinePoly) p.flags |= 4, p.curveType = 6;
+        if (o->isClosed()) p.flags |= 1;
+        std::unique_ptr<AcDbObjectIterator> it(o->vertexIterator());
+        for (it->start(); !it->done(); it->step()) {
+            auto* v = AcDb3dPolylineVertex::cast(it->entity());
+            if (!v) continue;
+            PolyVertex pv;
+            pv.position = R(v->position());
+            pv.handle = handleOf(v);
+            if (v->vertexType() == AcDb::k3dControlVertex) pv.flags = 16;
+            else if (v->vertexType() == AcDb::k3dFitVertex) pv.flags = 8;
+            p.vertices.push_back(pv);
+        }
+        out.geometry = std::move(p);
+    } else if (auto* o = AcDbEllipse::cast(ent)) {
+        Ellipse e;
+        e.center = R(o->center());
+        e.majorAxis = R(o->majorAxis());
+        e.normal = R(o->normal());
+        e.ratio = o->radiusRatio();
+        o->getStartParam(e.startParam);
+        o->getEndParam(e.endParam);
+        out.geometry = e;
+    } else if (auto* o = AcDbSpline::cast(ent)) {
+        Spline s;
+        int degree = 3;
+        bool rational = false, closed = false, periodic = false;
+        AcGePoint3dArray cps;
+        AcGeDoubleArray knots, weights;
+        o->getNurbsData(degree, rational, closed, periodic, cps, knots, weights, s.controlTolerance, s.knotTolerance);
+        s.degree = degree;
+        s.flags = o->flags();
+        for (int i = 0; i < cps.length(); ++i) s.controlPoints.push_back(R(cps[i]));
+        for (int i = 0; i < knots.length(); ++i) s.knots.push_back(knots[i]);
+        if (rational)
+            for (int i = 0; i < weights.length(); ++i) s.weights.push_back(weights[i]);
+        if (o->hasFitData()) {
+            AcGePoint3dArray fit;
+            int fitDegree = 3;
+            bool tangents = false;
+            AcGeVector3d st, et;
+            o->getFitData(fit, fitDegree, s.fitTolerance, tangents, st, et);
+            for (int i = 0; i < fit.length(); ++i) s.fitPoints.push_back(R(fit[i]));
+            if (tangents && !st.isZeroLength()) s.startTangent = R(st);
+            if (tangents && !et.isZeroLength()) s.endTangent = R(et);
+        }
+        s.normal = R(o->normal());
+        out.geometry = std::move(s);
+    } else if (auto* o = AcDbText::cast(ent)) {
+        Text t;
+        t.position = R(o->position());
+        t.alignPoint = R(o->alignmentPoint());
+        t.hAlign = o->horizontalMode();
+        t.vAlign = o->verticalMode();
+        t.hasAlignPoint = t.hAlign != 0 || t.vAlign != 0;
+        t.height = o->height();
+        t.value = o->textStringConst();
+        t.rotation = o->rotation();
+        t.widthFactor = o->widthFactor();
+        t.oblique = o->oblique();
+        t.style = o->styleName();
+        t.normal = R(o->normal());
+        out.geometry = std::move(t);
+    } else if (auto* o = AcDbMText::cast(ent)) {
+        MText m;
+        m.position = R(o->location());
+        m.height = o->textHeight();
+        m.width = o->width();
+        m.attachment = o->attachment();
+        m.value = o->contentsString();
+        m.style = o->styleName();
+        m.rotation = o->rotation();
+        m.normal = R(o->normal());
+        out.geometry = std::move(m);
+    } else if (auto* o = AcDbBlockReference::cast(ent)) {
+        Insert n;
+        if (auto* rec = AcDbBlockTableRecord::cast(peekObject(o->blockTableRecord()))) n.block = rec->name();
+        n.position = R(o->position());
+        AcGeScale3d sc = o->scaleFactors();
+        n.scale = {sc.sx, sc.sy, sc.sz};
+        n.rotation = o->rotation();
+        n.normal = R(o->normal());
+        out.geometry = std::move(n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Drawing readDatabase(const AcDbDatabase& cdb) {
+    HostAccess access;
+    AcDbDatabase& db = const_cast<AcDbDatabase&>(cdb);
+    Drawing d;
+    auto records = [](AcDbObjectId tableId) {
+        std::vector<AcDbSymbolTableRecord*> out;
+        if (auto* t = AcDbSymbolTable::cast(peekObject(tableId)))
+            for (AcDbObjectId id : t->recordIds())
+                if (!id.isErased())
+                    if (auto* r = AcDbSymbolTableRecord::cast(peekObject(id))) out.push_back(r);
+        return out;
+    };
+    for (auto* r : records(db.linetypeTableId())) {
+        auto* lt = AcDbLinetypeTableRecord::cast(r);
+        LinetypeRec rec;
+        rec.name = lt->name();
+        rec.handle = handleOf(lt);
+        const char* comments = nullptr;
+        if (lt->comments(comments) == Acad::eOk && comments) rec.description = comments;
+        rec.patternLength = lt->patternLength();
+        for (int i = 0; i < lt->numDashes(); ++i) rec.dashes.push_back(lt->dashLengthAt(i));
+        d.linetypes.push_back(std::move(rec));
+    }
+    for (auto* r : records(db.layerTableId())) {
+        auto* l = AcDbLayerTableRecord::cast(r);
+        LayerRec rec;
+        rec.name = l->name();
+        rec.handle = handleOf(l);
+        rec.color = l->color().colorIndex();
+        if (rec.color < 1 || rec.color > 255) rec.color = 7;
+        if (l->isOff()) rec.color = -rec.color;
+        rec.flags = (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
+        rec.plot = l->isPlottable();
+        if (auto* lt = AcDbLinetypeTableRecord::cast(peekObject(l->linetypeObjectId()))) rec.linetype = lt->name();
+        d.layers.push_back(std::move(rec));
+    }
+    for (auto* r : records(db.regAppTableId())) d.appids.push_back({r->name(), handleOf(r), 0});
+    auto entities = [&](const AcDbBlockTableRecord* rec, std::vector<Entity>& out) {
+        for (AcDbObjectId id : rec->entityIds()) {
+            if (id.isErased()) continue;
+            Entity e;
+            if (entityRecord(AcDbEntity::cast(peekObject(id)), e)) out.push_back(std::move(e));
+        }
+    };
+    for (auto* r : records(db.blockTableId())) {
+        auto* b = AcDbBlockTableRecord::cast(r);
+        const std::string& name = b->name();
+        if (isModelSpace(name)) {
+            d.modelSpaceHandle = handleOf(b);
+            entities(b, d.modelSpace);
+        } else if (isPaperSpace(name)) {
+            d.paperSpaceHandle = handleOf(b);
+        } else {
+            BlockRec rec;
+            rec.name = name;
+            rec.handle = handleOf(b);
+            rec.base = R(b->origin());
+            if (b->isAnonymous()) rec.flags |= 1;
+            entities(b, rec.entities);
+            d.blocks.push_back(std::move(rec));
+        }
+    }
+    if (auto* l = AcDbLayerTableRecord::cast(peekObject(db.clayer()))) d.header.clayer = l->name();
+    if (auto* model = AcDbBlockTableRecord::cast(peekObject(db.modelSpaceId()))) {
+        AcDbExtents all;
+        for (AcDbObjectId id : model->entityIds()) {
+            auto* ent = id.isErased() ? nullptr : AcDbEntity::cast(peekObject(id));
+            AcDbExtents one;
+            if (ent && ent->getGeomExtents(one) == Acad::eOk) all.addExt(one);
+        }
+        if (!all.isEmpty()) {
+            d.header.extmin = R(all.minPoint());
+            d.header.extmax = R(all.maxPoint());
+        }
+    }
+    return d;
+}
+
+void checkDrawing(const Drawing& d) {
+    std::map<std::string, const BlockRec*> blocks;
+    for (const BlockRec& b : d.blocks) blocks[upper(b.name)] = &b;
+    auto inserts = [&](const std::vector<Entity>& list, const std::function<void(const Entity&, const Insert&)>& fn) {
+        for (const Entity& e : list)
+            if (auto* n = std::get_if<Insert>(&e.geometry)) fn(e, *n);
+    };
+    auto known = [&](const Entity& e, const Insert& n) {
+        if (!blocks.count(upper(n.block)))
+            fail(e.common.line, "INSERT refers to block " + n.block + ", which the file does not define");
+    };
+    inserts(d.modelSpace, known);
+    for (const BlockRec& b : d.blocks) inserts(b.entities, known);
+    // A block that contains itself, directly or through others, has no finite drawing.
+    std::map<std::string, int> state;  // 1 on the path, 2 done
+    std::function<void(const BlockRec&)> visit = [&](const BlockRec& b) {
+        const std::string key = upper(b.name);
+        state[key] = 1;
+        inserts(b.entities, [&](const Entity& e, const Insert& n) {
+            const std::string k = upper(n.block);
+            if (state[k] == 1) fail(e.common.line, "block " + b.name + " contains itself through block " + n.block);
+            if (state[k] == 0) visit(*blocks[k]);
+        });
+        state[key] = 2;
+    };
+    for (const BlockRec& b : d.blocks)
+        if (state[upper(b.name)] == 0) visit(b);
+}
+
+void buildDatabase(const Drawing& drawing, AcDbDatabase& db) {
+    Builder b(drawing, db);
+    b.run();
+}
+
+}  // namespace cadhost::dxf

@@ -1,0 +1,23 @@
+// Between plain records and the database: a parsed drawing into a new database, a database
+// (or one entity of it) back into records.
+#pragma once
+
+#include "dxf/records.h"
+#include "host/database.h"
+
+namespace cadhost::dxf {
+
+// Checks what only the whole drawing can tell (block references, nesting); throws ParseFailure.
+void checkDrawing(const Drawing& drawing);
+
+// Builds the drawing into a database made with AcDbDatabase(false). The drawing must have
+// passed checkDrawing. Runs under the host's own access (no opens).
+void buildDatabase(const Drawing& drawing, AcDbDatabase& db);
+
+// The database as records: tables, blocks, model space (erased objects left out).
+Drawing readDatabase(const AcDbDatabase& db);
+
+// One entity as a record; false for classes that have no DXF form here.
+bool entityRecord(const AcDbEntity* entity, Entity& out);
+
+}  // namespace cadhost::dxf

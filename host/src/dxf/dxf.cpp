@@ -1,0 +1,104 @@
+// Drawing files: read whole, parse and check, then build; write beside the target and rename.
+#include "host/dxf.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "dxf/bridge.h"
+#include "dxf/records.h"
+#include "dxf/tags.h"
+
+namespace cadhost {
+
+std::string DxfError::text() const {
+    std::string s = "cadhost: " + file;
+    if (line > 0) s += ":" + std::to_string(line);
+    return s + ": " + message;
+}
+
+bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db, DxfError& err) {
+    err = DxfError{name, 0, ""};
+    dxf::Drawing drawing;
+    try {
+        drawing = dxf::parseDrawing(data);
+        dxf::checkDrawing(drawing);
+    } catch (const dxf::ParseFailure& f) {
+        err.line = f.line;
+        err.message = f.message;
+        return false;
+    }
+    dxf::buildDatabase(drawing, db);
+    db.setFilename(name);
+    return true;
+}
+
+bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno)};
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        err = DxfError{path, 0, "cannot read the drawing"};
+        return false;
+    }
+    return loadDxfFromMemory(buffer.str(), path, db, err);
+}
+
+std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision) {
+    dxf::WriteOptions options;
+    options.format = version == DxfVersion::R12 ? dxf::Format::R12 : dxf::Format::R2000;
+    options.precision = precision;
+    return dxf::writeDrawing(dxf::readDatabase(db), options);
+}
+
+bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version, std::string& err, int precision) {
+    const std::string text = dxfText(db, version, precision);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        err = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = "cannot write " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        err = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        err = "cannot replace " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cadhost
+
+Acad::ErrorStatus acdbDxfOutAsR12(AcDbDatabase* db, const char* fileName, int precision) {
+    if (db == nullptr || fileName == nullptr) return Acad::eInvalidInput;
+    std::string err;
+    return cadhost::saveDxf(*db, fileName, cadhost::DxfVersion::R12, err, precision) ? Acad::eOk : Acad::eFilerError;
+}
