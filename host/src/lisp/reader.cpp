@@ -114,6 +114,7 @@ ValuePtr Reader::read() {
     skipBlank();
     mStart = mPos;
     mStartLine = mLine;
+    mNesting = 0;
     if (peek() == ')') {
         take();
         throw ReadError("extra right paren on input", mStartLine);
@@ -171,6 +172,7 @@ ValuePtr Reader::readExpr() {
     }
     if (c == '(') {
         int line = mLine;
+        if (++mNesting > kMaxReadNesting) throw ReadError("nesting too deep on input", line);
         take();
         std::vector<ValuePtr> items;
         ValuePtr tail;
@@ -192,6 +194,7 @@ ValuePtr Reader::readExpr() {
             }
             items.push_back(readExpr());
         }
+        --mNesting;
         return makeList(items, tail);
     }
     if (c == ')') throw ReadError("extra right paren on input", mLine);

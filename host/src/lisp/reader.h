@@ -43,7 +43,11 @@ private:
     std::size_t mStart = 0;
     int mLine = 1;
     int mStartLine = 1;
+    int mNesting = 0;
 };
+
+// Lists nest at most this deep in a text; deeper ones are refused rather than exhausting the stack.
+constexpr int kMaxReadNesting = 1000;
 
 // An atom as the reader reads it: integers (32-bit, wider ones become reals), reals ("1.",
 // ".5", "2e3"), nil, or else a symbol.

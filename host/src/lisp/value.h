@@ -5,12 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/core.h"
 
 namespace cadhost::lisp {
+
+// An evaluation error; the console prints "; error: " and the message, then goes on with the
+// next top-level expression.
+struct CADHOST_API LispError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct Value;
 using ValuePtr = std::shared_ptr<const Value>;

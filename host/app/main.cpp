@@ -1,0 +1,182 @@
+// cadhost: the stand-in CAD host as a program. Loads the plug-in, opens a drawing, runs AutoLISP
+// and saves the drawing again; see host/README.md, "cadhost".
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "host/database.h"
+#include "host/dxf.h"
+#include "host/runtime.h"
+#include "host/session.h"
+#include "host/strict.h"
+#include "lisp/console.h"
+#include "options.h"
+#include "svg/svg.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadInput = 2;
+constexpr int kExitSaveFailed = 3;
+constexpr int kExitStrict = 4;
+
+void fail(const std::string& message) { std::cerr << "cadhost: " << message << "\n"; }
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) return false;
+    text = buf.str();
+    return true;
+}
+
+std::deque<std::string> splitLines(const std::string& text) {
+    std::deque<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The folder of the running executable, to find the plug-in built beside it.
+std::string executableDir() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string path(buf, static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool applySets(const cadhost::app::Options& o) {
+    for (const auto& [name, value] : o.sets) {
+        std::string error;
+        if (!cadhost::setSystemVariableFromText(name, value, error)) {
+            fail("--set " + name + "=" + value + ": " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
+    using namespace cadhost;
+    app::Options o;
+    std::string error;
+    if (!app::parseOptions(argc, argv, o, error)) {
+        fail(error);
+        std::cerr << "Try 'cadhost --help'.\n";
+        return kExitBadInput;
+    }
+    if (o.help) {
+        std::cout << app::usage();
+        return kExitOk;
+    }
+
+    // Everything that can be refused is checked before anything runs or is written.
+    for (auto& input : o.inputs) {
+        if (!input.isScript) continue;
+        std::string text;
+        if (!readFile(input.origin, text)) {
+            fail("cannot read script " + input.origin);
+            return kExitBadInput;
+        }
+        input.text = std::move(text);
+    }
+    std::deque<std::string> answers;
+    if (o.hasAnswers) {
+        std::string text;
+        if (o.answers == "-") {
+            std::ostringstream buf;
+            buf << std::cin.rdbuf();
+            text = buf.str();
+        } else if (!readFile(o.answers, text)) {
+            fail("cannot read answers " + o.answers);
+            return kExitBadInput;
+        }
+        answers = splitLines(text);
+    }
+    std::unique_ptr<AcDbDatabase> drawing;
+    if (!o.open.empty()) {
+        drawing = std::make_unique<AcDbDatabase>(false);
+        DxfError dxfError;
+        if (!loadDxf(o.open, *drawing, dxfError)) {
+            std::cerr << dxfError.text() << "\n";
+            return kExitBadInput;
+        }
+    }
+    if (!o.root.empty()) setMachineRoot(o.root);
+    newDocument();
+    if (!applySets(o)) return kExitBadInput;
+    setAnswers(std::move(answers));
+
+    const std::string modulePath = o.module.empty() ? executableDir() + "/QuorvexKestrovane.so" : o.module;
+    Application* plugin = loadApplication(modulePath, error);
+    if (plugin == nullptr) {
+        fail("cannot load the plug-in " + modulePath + ": " + error);
+        return kExitBadInput;
+    }
+    sendAppMessage(plugin, AcRx::kInitAppMsg);
+    if (drawing) {
+        openDocument(drawing.release(), o.open);
+        // The drawing's own header must not undo what the command line set.
+        if (!applySets(o)) return kExitBadInput;
+    }
+    sendAppMessage(plugin, AcRx::kLoadDwgMsg);
+
+    {
+        lisp::Console console;
+        for (const auto& input : o.inputs) console.run(input.text, input.origin);
+    }
+
+    sendAppMessage(plugin, AcRx::kUnloadDwgMsg);
+    sendAppMessage(plugin, AcRx::kUnloadAppMsg);
+    std::fflush(stdout);
+
+    int status = kExitOk;
+    AcDbDatabase* db = currentDocument() != nullptr ? currentDocument()->database() : nullptr;
+    if (!o.save.empty()) {
+        if (db == nullptr || !saveDxf(*db, o.save, DxfVersion::R2000, error)) {
+            fail("cannot save " + o.save + ": " + (db == nullptr ? std::string("no drawing") : error));
+            status = kExitSaveFailed;
+        }
+    }
+    if (!o.svg.empty()) {
+        if (!writeSvg(db, o.svg, error)) {
+            fail("cannot write " + o.svg + ": " + error);
+            status = kExitSaveFailed;
+        }
+    }
+    unloadApplication(plugin);
+
+    if (const int faults = strictFaults(); faults > 0) {
+        std::cerr << "cadhost: strict: " << faults << (faults == 1 ? " fault" : " faults")
+                  << " in this run (objects left open, lists or selection sets left allocated)\n";
+        if (o.strict && status == kExitOk) status = kExitStrict;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        fail(std::string("internal error: ") + e.what());
+        return 1;
+    }
+}

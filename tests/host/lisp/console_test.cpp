@@ -1,0 +1,210 @@
+// The console's evaluator: the AutoLISP subset, its error messages, the printing of top-level
+// values, and the functions that reach the drawing.
+#include <gtest/gtest.h>
+
+#include "host/database.h"
+#include "host/dxf.h"
+#include "host/session.h"
+#include "host/strict.h"
+#include "lisp/console.h"
+#include "lisp/reader.h"
+
+using namespace cadhost::lisp;
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cadhost::resetSession();
+        cadhost::resetStrictFaults();
+        cadhost::takePrinted();
+        console.keepTranscript(true);
+    }
+    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
+
+    // The print form of the last value of the text, or "; error: ..." for an error.
+    std::string value(const std::string& text) {
+        try {
+            return console.printForm(console.evalText(text));
+        } catch (const std::exception& e) {
+            return std::string("; error: ") + e.what();
+        }
+    }
+    // What running the text prints on the command line.
+    std::string transcript(const std::string& text) {
+        console.run(text, "test.lsp");
+        return console.takeTranscript();
+    }
+
+    // Opens a drawing made from DXF text as the current document.
+    void openDrawing(const std::string& dxf) {
+        auto* db = new AcDbDatabase(false);
+        cadhost::DxfError err;
+        ASSERT_TRUE(cadhost::loadDxfFromMemory(dxf, "test.dxf", *db, err)) << err.text();
+        cadhost::openDocument(db, "test.dxf");
+    }
+
+    Console console;
+};
+
+struct Case {
+    const char* source;
+    const char* printed;
+};
+
+class Evaluates : public ConsoleTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Evaluates, ToItsPrintForm) { EXPECT_EQ(value(GetParam().source), GetParam().printed) << GetParam().source; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Subset, Evaluates,
+    ::testing::Values(
+        Case{"42", "42"}, Case{"\"s\"", "\"s\""}, Case{"nil", "nil"}, Case{"t", "T"},
+        Case{"unbound", "nil"}, Case{"'(a . b)", "(A . B)"}, Case{"(quote x)", "X"},
+        Case{"(setq a 1 b (list a 2))", "(1 2)"}, Case{"(setq a 1) (setq a (cons a a)) a", "(1 . 1)"},
+        Case{"(list)", "nil"}, Case{"(list 1 \"x\" 2.5 nil)", "(1 \"x\" 2.5 nil)"},
+        Case{"(cons 1 '(2 3))", "(1 2 3)"}, Case{"(cons 1 2)", "(1 . 2)"}, Case{"(cons 1 nil)", "(1)"},
+        Case{"(car '(1 2))", "1"}, Case{"(car nil)", "nil"}, Case{"(cdr '(1 2))", "(2)"},
+        Case{"(cdr '(1 . 2))", "2"}, Case{"(cadr '(1 2 3))", "2"}, Case{"(cadr '(1))", "nil"},
+        Case{"(nth 0 '(a b))", "A"}, Case{"(nth 1 '(a b))", "B"}, Case{"(nth 2 '(a b))", "nil"},
+        Case{"(nth -1 '(a b))", "nil"}, Case{"(length '(1 2 3))", "3"}, Case{"(length nil)", "0"},
+        Case{"(progn 1 2 3)", "3"}, Case{"(progn)", "nil"},
+        Case{"(if t 1 2)", "1"}, Case{"(if nil 1 2)", "2"}, Case{"(if nil 1)", "nil"},
+        Case{"(if (setq z 0) \"zero is true\")", "\"zero is true\""},
+        Case{"(not nil)", "T"}, Case{"(not 0)", "nil"},
+        Case{"(= 1 1.0)", "T"}, Case{"(= 1 2)", "nil"}, Case{"(= 2 2 2)", "T"}, Case{"(= 2 2 3)", "nil"},
+        Case{"(= \"a\" \"a\")", "T"}, Case{"(= \"a\" \"A\")", "nil"}, Case{"(= 1 \"1\")", "nil"},
+        Case{"(= 'a 'A)", "T"}, Case{"(= '(1) '(1))", "nil"}, Case{"(setq l '(1)) (= l l)", "T"},
+        Case{"(= nil nil)", "T"}, Case{"(princ)", ""},
+        // Errors
+        Case{"(car 1)", "; error: bad argument type: consp: 1"},
+        Case{"(length '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
+        Case{"(nth 1.5 '(1))", "; error: bad argument type: fixnump: 1.5"},
+        Case{"(setq)", "; error: too few arguments"}, Case{"(setq a)", "; error: too few arguments"},
+        Case{"(setq 1 2)", "; error: bad argument type: symbolp: 1"},
+        Case{"(setq t 2)", "; error: bad argument type: symbolp: T"},
+        Case{"(if)", "; error: too few arguments"}, Case{"(if 1 2 3 4)", "; error: too many arguments"},
+        Case{"(not)", "; error: too few arguments"}, Case{"(cons 1)", "; error: too few arguments"},
+        Case{"(nosuch 1)", "; error: no function definition: NOSUCH"},
+        Case{"(1 2)", "; error: bad function: 1"},
+        Case{"(handent 5)", "; error: bad argument type: stringp: 5"},
+        Case{"(sslength \"x\")", "; error: bad argument type: lselsetp: \"x\""},
+        Case{"(entget \"x\")", "; error: bad argument type: lentityp: \"x\""}));
+
+TEST_F(ConsoleTest, TopLevelValuesPrintOnTheirOwnLines) {
+    EXPECT_EQ(transcript("(princ \"a\") (prin1 \"b\") (print 1) (princ) 2.0 (setq s \"x\\ny\")"),
+              "a\n\"a\"\n"
+              "\"b\"\n\"b\"\n"
+              "\n1 \n1\n"
+              "2.0\n"
+              "\"x\\ny\"\n");
+}
+
+TEST_F(ConsoleTest, ErrorsAreReportedAndTheNextExpressionRuns) {
+    EXPECT_EQ(transcript("(princ \"one\") (tzk_undefined (car nil)) (car 5) ) (princ \"two\")"),
+              "one\n\"one\"\n"
+              "; error: no function definition: TZK_UNDEFINED\n"
+              "; error: bad argument type: consp: 5\n"
+              "; error: extra right paren on input (test.lsp line 1)\n"
+              "two\n\"two\"\n");
+}
+
+TEST_F(ConsoleTest, ArgumentsOfAnUndefinedFunctionAreNotEvaluated) {
+    transcript("(nosuch (setq hit 1))");
+    EXPECT_EQ(console.symbolValue("HIT"), nullptr);
+}
+
+TEST_F(ConsoleTest, AMalformedScriptStopsWhereItCannotBeRead) {
+    EXPECT_EQ(transcript("(princ 1)\n\"open string\n(princ 2)"),
+              "1\n1\n; error: malformed string on input (test.lsp line 2)\n");
+}
+
+TEST_F(ConsoleTest, DeepNestingIsRefusedNotACrash) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "(progn ";
+        return text + "1" + std::string(depth, ')');
+    };
+    EXPECT_EQ(value(nested(kMaxReadNesting)), "1");
+    EXPECT_EQ(transcript(nested(kMaxReadNesting + 1) + " (princ 2)"),
+              "; error: nesting too deep on input (test.lsp line 1)\n");
+}
+
+TEST_F(ConsoleTest, SystemVariables) {
+    EXPECT_EQ(value("(setvar \"PICKBOX\" 5)"), "5");
+    EXPECT_EQ(value("(getvar \"pickbox\")"), "5");
+    // An integer sets a real variable.
+    EXPECT_EQ(value("(setvar \"FILLETRAD\" 2) (getvar \"FILLETRAD\")"), "2.0");
+    EXPECT_EQ(value("(getvar \"NOSUCHVARIABLE\")"), "nil");
+    EXPECT_EQ(value("(setvar \"NOSUCHVARIABLE\" 1)"),
+              "; error: system variable setting rejected: \"NOSUCHVARIABLE\" 1");
+    EXPECT_EQ(value("(setvar \"PICKBOX\" \"big\")"), "; error: system variable setting rejected: \"PICKBOX\" \"big\"");
+    EXPECT_EQ(value("(getvar \"PICKBOX\")"), "5");
+}
+
+TEST_F(ConsoleTest, CommandsRunThroughTheCommandLine) {
+    EXPECT_EQ(value("(command \"_.ZOOM\" \"E\")"), "nil");
+    ASSERT_FALSE(cadhost::commandLog().empty());
+    EXPECT_EQ(cadhost::commandLog().back(), "ZOOM E");
+}
+
+const char* const kTwoLayerDrawing =
+    "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n2\n"
+    "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n"
+    "  0\nLAYER\n  2\nHOLES\n 70\n0\n 62\n3\n  6\nCONTINUOUS\n"
+    "  0\nENDTAB\n  0\nENDSEC\n"
+    "  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  5\n2A\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n10.0\n 21\n0.0\n 31\n0.0\n"
+    "  0\nCIRCLE\n  5\n2B\n  8\nHOLES\n 10\n5.0\n 20\n5.0\n 30\n0.0\n 40\n1.5\n"
+    "  0\nLWPOLYLINE\n  5\n2C\n  8\n0\n 90\n2\n 70\n1\n 10\n0.0\n 20\n0.0\n 42\n1.0\n 10\n4.0\n 20\n0.0\n"
+    "  0\nENDSEC\n  0\nEOF\n";
+
+TEST_F(ConsoleTest, EntityNamesWalkAndPrintByHandle) {
+    openDrawing(kTwoLayerDrawing);
+    EXPECT_EQ(value("(entnext)"), "<Entity name: 2A>");
+    EXPECT_EQ(value("(entnext (entnext))"), "<Entity name: 2B>");
+    EXPECT_EQ(value("(entlast)"), "<Entity name: 2C>");
+    EXPECT_EQ(value("(entnext (entlast))"), "nil");
+    EXPECT_EQ(value("(handent \"2b\")"), "<Entity name: 2B>");
+    EXPECT_EQ(value("(handent \"FFFF\")"), "nil");
+    EXPECT_EQ(value("(= (handent \"2C\") (entlast))"), "T");
+}
+
+TEST_F(ConsoleTest, EntgetShowsGroupsAsAutoLispDoes) {
+    openDrawing(kTwoLayerDrawing);
+    const std::string circle = value("(entget (handent \"2B\"))");
+    EXPECT_EQ(circle.rfind("((-1 . <Entity name: 2B>) (0 . \"CIRCLE\")", 0), 0u) << circle;
+    EXPECT_NE(circle.find("(8 . \"HOLES\")"), std::string::npos) << circle;
+    EXPECT_NE(circle.find("(10 5.0 5.0 0.0)"), std::string::npos) << circle;
+    EXPECT_NE(circle.find("(40 . 1.5)"), std::string::npos) << circle;
+    // Vertices of a lightweight polyline are 2-D, bulges reals.
+    const std::string pline = value("(entget (entlast))");
+    EXPECT_NE(pline.find("(10 0.0 0.0) (40 . 0.0) (41 . 0.0) (42 . 1.0)"), std::string::npos) << pline;
+    EXPECT_NE(pline.find("(10 4.0 0.0)"), std::string::npos) << pline;
+}
+
+TEST_F(ConsoleTest, SelectionSetsByFilter) {
+    openDrawing(kTwoLayerDrawing);
+    EXPECT_EQ(value("(sslength (ssget \"X\"))"), "3");
+    EXPECT_EQ(value("(sslength (ssget \"X\" '((8 . \"0\"))))"), "2");
+    EXPECT_EQ(value("(sslength (ssget \"X\" (list (cons 0 \"CIRCLE\") (cons 8 \"holes\"))))"), "1");
+    EXPECT_EQ(value("(ssget \"X\" '((0 . \"ARC\")))"), "nil");
+    EXPECT_EQ(value("(ssname (ssget \"X\" '((0 . \"LWPOLYLINE\"))) 0)"), "<Entity name: 2C>");
+    EXPECT_EQ(value("(ssname (ssget \"X\" '((0 . \"LWPOLYLINE\"))) 1)"), "nil");
+    EXPECT_EQ(value("(ssget \"X\" '((0 . 5)))"), "; error: bad argument type: stringp: 5");
+    const std::string printed = value("(ssget \"X\")");
+    EXPECT_EQ(printed.rfind("<Selection set: ", 0), 0u) << printed;
+}
+
+TEST_F(ConsoleTest, SsaddBuildsSets) {
+    openDrawing(kTwoLayerDrawing);
+    EXPECT_EQ(value("(sslength (ssadd))"), "0");
+    EXPECT_EQ(value("(setq s (ssadd (entnext))) (sslength s)"), "1");
+    EXPECT_EQ(value("(ssadd (entlast) s) (ssadd (entlast) s) (sslength s)"), "2");
+    EXPECT_EQ(value("(ssname s 1)"), "<Entity name: 2C>");
+    // Sets the console made belong to it: no strict fault at the end of the expression.
+    EXPECT_EQ(transcript("(ssadd)").find("strict"), std::string::npos);
+}
+
+}  // namespace
