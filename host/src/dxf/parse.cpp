@@ -104,6 +104,11 @@ void Parser::noteHandle(std::uint64_t h, int line) {
 Drawing Parser::run() {
     Tag t;
     bool any = false;
+    try {
+        mReader.peek(t);
+    } catch (const ParseFailure& f) {
+        fail(f.line, "not a DXF file: " + f.message);
+    }
     for (;;) {
         if (!mReader.next(t)) {
             if (!any) fail(1, "file is empty");

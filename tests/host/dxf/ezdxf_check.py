@@ -2,6 +2,7 @@
 
   ezdxf_check.py make VERSION OUT.dxf      write the reference drawing (VERSION R12 or R2018)
   ezdxf_check.py compare SRC.dxf OUT.dxf   OUT must hold SRC's drawing unchanged
+  ezdxf_check.py r12 SRC.dxf OUT.dxf       OUT (R12) must hold SRC's entities in their R12 forms
   ezdxf_check.py audit FILE.dxf            FILE must read and audit without errors
 
 Exit status 0 when all is well; otherwise the first difference is printed and the status is 1.
@@ -53,6 +54,8 @@ def make(version, path):
         sp.weights = [1, 0.5, 1, 2, 1]
         msp.add_spline(fit_points=[(0, 0), (2, 3), (4, 1), (6, 4)])
         msp.add_mtext("Die plate\\Psecond line", dxfattribs={"insert": (1, 20), "char_height": 0.5})
+        hatch = msp.add_hatch(color=4)
+        hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
     msp.add_text("PUNCH 1", dxfattribs={"insert": (3, 7), "height": 0.35, "rotation": 15, "layer": "MARK"})
     blk = doc.blocks.new("-sangle")
     blk.add_line((0, 0), (1, 0))
@@ -67,6 +70,13 @@ def make(version, path):
     first.set_xdata("KX_ANG_OFFSET", [(1040, -0.5), (1000, "offset")])
     msp.query("CIRCLE")[0].set_xdata("WIRDIR", [(1000, "CCW"), (1070, 0)])
     doc.saveas(path)
+
+
+KEPT = {"LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SPLINE", "TEXT", "MTEXT", "INSERT"}
+
+
+def kept(layout):
+    return [e for e in layout if e.dxftype() in KEPT]
 
 
 def fail(msg):
@@ -158,7 +168,7 @@ def audit(path):
 def compare(src_path, out_path, keep_handles=True):
     src = ezdxf.readfile(src_path)
     out = audit(out_path)
-    s_ents = list(src.modelspace())
+    s_ents = kept(src.modelspace())
     o_ents = list(out.modelspace())
     old = src.dxfversion <= "AC1009"
     if len(s_ents) != len(o_ents):
@@ -185,8 +195,50 @@ def compare(src_path, out_path, keep_handles=True):
         other = out.blocks.get(blk.name)
         if other is None:
             fail("block " + blk.name + " is missing")
-        if [describe(e) for e in blk] != [describe(e) for e in other]:
+        if [describe(e) for e in kept(blk)] != [describe(e) for e in other]:
             fail("block " + blk.name + " differs")
+
+
+def common(e):
+    return [e.dxf.layer, e.dxf.get("color", 256), e.dxf.get("linetype", "BYLAYER").upper(), xdata_of(e)]
+
+
+def polyline_points(e):
+    return [(v.dxf.location.x, v.dxf.location.y, v.dxf.get("start_width", 0), v.dxf.get("end_width", 0),
+             v.dxf.get("bulge", 0)) for v in e.vertices]
+
+
+def compare_r12(src_path, out_path):
+    src = ezdxf.readfile(src_path)
+    out = audit(out_path)
+    if out.dxfversion != "AC1009":
+        fail("not an R12 file: " + out.dxfversion)
+    s_ents = kept(src.modelspace())
+    o_ents = list(out.modelspace())
+    if len(s_ents) != len(o_ents):
+        fail(f"{len(s_ents)} entities in the source, {len(o_ents)} in the R12 copy")
+    for a, b in zip(s_ents, o_ents):
+        t = a.dxftype()
+        if not close(common(a), common(b)):
+            fail(f"{t} {a.dxf.handle}: {common(a)} became {common(b)}")
+        if t == "LWPOLYLINE":
+            if b.dxftype() != "POLYLINE" or b.is_3d_polyline or b.is_closed != a.closed:
+                fail(f"LWPOLYLINE {a.dxf.handle} became {b.dxftype()}")
+            if not close(widths(a), polyline_points(b)):
+                fail(f"LWPOLYLINE {a.dxf.handle} vertices {widths(a)} became {polyline_points(b)}")
+        elif t in ("SPLINE", "ELLIPSE"):
+            if b.dxftype() != "POLYLINE" or not b.is_3d_polyline or len(b.vertices) < 8:
+                fail(f"{t} {a.dxf.handle} did not become a 3-D polyline")
+            curve = a.construction_tool()
+            ends = (curve.control_points[0], curve.control_points[-1]) if t == "SPLINE" else (a.start_point, a.end_point)
+            got = (b.vertices[0].dxf.location, b.vertices[-1].dxf.location)
+            if t == "SPLINE" and not (close(ends[0], got[0], 1e-9) and close(ends[1], got[1], 1e-9)):
+                fail(f"{t} {a.dxf.handle} runs from {got}, the curve from {ends}")
+        elif t == "MTEXT":
+            if b.dxftype() != "TEXT" or b.dxf.text != a.text.split("\\P")[0]:
+                fail(f"MTEXT {a.dxf.handle} became {b.dxftype()} {b.dxf.get('text')}")
+        elif not close(describe(a)[4], describe(b)[4]):
+            fail(f"{t} {a.dxf.handle} differs:\n  {describe(a)}\n  {describe(b)}")
 
 
 def main(argv):
@@ -194,6 +246,8 @@ def main(argv):
         make(argv[2], argv[3])
     elif argv[1] == "compare":
         compare(argv[2], argv[3], keep_handles=len(argv) < 5 or argv[4] != "--new-handles")
+    elif argv[1] == "r12":
+        compare_r12(argv[2], argv[3])
     elif argv[1] == "audit":
         audit(argv[2])
     else:
