@@ -54,7 +54,7 @@ CADHOST_API int acedSSAdd(const ads_name ent, const ads_name ss, ads_name result
 CADHOST_API int acedSSDel(const ads_name ent, const ads_name ss);
 CADHOST_API int acedSSMemb(const ads_name ent, const ads_name ss);     // RTNORM / RTERROR
 CADHOST_API int acedSSLength(const ads_name ss, Adesk::Int32* length);
-CADHOST_API int acedSSLength(const ads_name ss, int* length);
+CADHOST_API int acedSSLength(const ads_name ss, long* length);
 CADHOST_API int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
 CADHOST_API int acedSSFree(const ads_name ss);
 // Modes: "X" (the whole drawing), ":E" (pt1: entities within the pick box of the point),
@@ -178,10 +178,11 @@ public:
     AcAp::DocLockMode myLockMode() const;
     bool isQuiescent() const;
 
+    struct Impl;   // the host's record of the document
+
 private:
     friend struct DocumentAccess;
     AcApDocument();
-    struct Impl;
     Impl* mImpl = nullptr;
 };
 

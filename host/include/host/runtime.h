@@ -182,6 +182,8 @@ public:
     AcEdCommand* lookupLocalCmd(const char* localName) const;
     // Global names first, then local names; "_" and "." prefixes are ignored.
     AcEdCommand* lookupCmd(const char* name) const;
+    // Ours: drops every command the application registered; answers how many.
+    int removeApplicationCommands(const void* appId);
 
 private:
     friend AcRxDictionary* acrxSysRegistry();

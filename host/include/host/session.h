@@ -80,6 +80,8 @@ CADHOST_API void newDocument();
 // As newDocument, with a database the document takes over (e.g. one read from a file).
 CADHOST_API void openDocument(AcDbDatabase* database, const std::string& fileName);
 CADHOST_API AcApDocument* currentDocument();
+// Text the plug-in queued with sendStringToExecute, oldest first; the queue is emptied.
+CADHOST_API std::vector<std::string> takeQueuedInput();
 // --root DIR: the folder that plays the machine (system directory, registry, profile, plots).
 // Default: the current directory.
 CADHOST_API void setMachineRoot(const std::string& dir);
@@ -99,7 +101,7 @@ CADHOST_API std::vector<std::string> systemVariableNames();
 // ---------------------------------------------------------------------------------------------
 // Host commands for acedCommand/acedCmd/runCommand. A command reads its answers in order;
 // when they run out it reads empty input (as if Enter was pressed).
-class CommandInput {
+class CADHOST_API CommandInput {
 public:
     explicit CommandInput(std::vector<const resbuf*> items) : mItems(std::move(items)) {}
     bool atEnd() const { return mNext >= mItems.size(); }
@@ -139,12 +141,6 @@ CADHOST_API const std::vector<std::string>& commandLog();
 // answers cleared, a new document. Lists the plug-in still holds are left alone.
 CADHOST_API void resetSession();
 
-// ---------------------------------------------------------------------------------------------
-// Hooks for the database layer.
-// The layer name that CLAYER reads and writes and new entities take ("0" by default).
+// The current layer (CLAYER) of the current document's database.
 CADHOST_API std::string currentLayerName();
-// Checks a layer name for CLAYER; the database layer installs it (without it, any name passes).
-CADHOST_API void setLayerExistsHook(std::function<bool(const std::string&)> hook);
-// Number of objects open right now and a description of them; installed by the database layer.
-CADHOST_API void setOpenObjectsHook(std::function<int(std::string& description)> hook);
 }  // namespace cadhost

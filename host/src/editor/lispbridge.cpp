@@ -1,0 +1,321 @@
+// The AutoLISP bridge: functions defined per document and application, their calls with the
+// host-owned argument list and the value handed back, symbols, and the strict end-of-call checks.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/document_impl.h"
+#include "editor/editor_internal.h"
+#include "host/database.h"
+#include "host/editor.h"
+#include "host/mfc.h"
+#include "host/session.h"
+#include "host/strict.h"
+#include "runtime/runtime_internal.h"
+
+namespace cadhost {
+namespace {
+struct Frame {
+    int code = 0;
+    resbuf* args = nullptr;   // host-owned
+    LispResult::Kind kind = LispResult::Void;
+    resbuf* value = nullptr;  // host-owned
+};
+
+struct BridgeState {
+    std::vector<Frame> frames;
+    int failDefunCountdown = 0;
+    int lockAtStart = 0;
+};
+BridgeState& bs() {
+    static auto* s = new BridgeState;
+    return *s;
+}
+
+Frame* top() { return bs().frames.empty() ? nullptr : &bs().frames.back(); }
+
+internal::LispState& lisp() { return internal::currentImpl().lisp; }
+
+internal::LispFunction* findFunction(const std::string& name) {
+    const std::string key = internal::upper(name);
+    for (auto& f : lisp().functions)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+// Sets the value of the running call to a host copy of the list.
+int setResult(LispResult::Kind kind, resbuf* hostList) {
+    Frame* f = top();
+    if (f == nullptr) {
+        internal::releaseHostList(hostList);
+        return RTERROR;
+    }
+    internal::releaseHostList(f->value);
+    f->kind = kind;
+    f->value = hostList;
+    return RTNORM;
+}
+
+resbuf* hostItem(int type) {
+    resbuf tmp{};
+    tmp.restype = static_cast<short>(type);
+    return internal::copyHostList(&tmp);
+}
+
+std::string plural(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+namespace internal {
+void enterCall() {
+    if (callDepth() == 0) bs().lockAtStart = lockDepthNow();
+    beginCall();
+}
+
+void leaveCall(const std::string& what) {
+    if (endCall()) endOfCallChecks(what);
+}
+
+void removeLispFunctionsOf(Application* app) {
+    std::erase_if(lisp().functions, [app](const LispFunction& f) { return f.app == app; });
+}
+
+void dropDocumentLispState() {
+    LispState& l = lisp();
+    for (auto& [name, value] : l.symbols) releaseHostList(value);
+    l.symbols.clear();
+    l.functions.clear();
+}
+
+void resetLisp() {
+    for (Frame& f : bs().frames) {
+        releaseHostList(f.args);
+        releaseHostList(f.value);
+    }
+    bs().frames.clear();
+    bs().failDefunCountdown = 0;
+    bs().lockAtStart = 0;
+}
+}  // namespace internal
+
+void failNthDefun(int n) { bs().failDefunCountdown = n > 0 ? n : 0; }
+
+bool isLispFunctionDefined(const std::string& name) { return findFunction(name) != nullptr; }
+
+std::vector<std::string> definedLispFunctions() {
+    std::vector<std::string> out;
+    for (const auto& f : lisp().functions) out.push_back(f.name);
+    return out;
+}
+
+int invokeLispFunction(const std::string& name, const resbuf* args, LispResult& result) {
+    result = LispResult{};
+    const internal::LispFunction* found = findFunction(name);
+    if (found == nullptr) return RTERROR;
+    const internal::LispFunction fn = *found;   // the table may change during the call
+    internal::enterCall();
+    Frame frame;
+    frame.code = fn.code;
+    frame.args = internal::copyHostList(args);
+    bs().frames.push_back(frame);
+    int answer;
+    if (fn.handler != nullptr) {
+        const int r = fn.handler();
+        answer = (r == RTNORM || r == RSRSLT) ? RSRSLT : RSERR;
+    } else {
+        const int r = internal::callEntryPoint(fn.app, AcRx::kInvkSubrMsg);
+        answer = (r == AcRx::kRetOK || r == RSRSLT) ? RSRSLT : RSERR;
+    }
+    Frame done = bs().frames.back();
+    bs().frames.pop_back();
+    internal::releaseHostList(done.args);
+    result.kind = done.kind;
+    result.value = done.value;
+    internal::leaveCall(fn.name);
+    return answer;
+}
+
+void releaseResult(LispResult& result) {
+    internal::releaseHostList(result.value);
+    result.value = nullptr;
+    result.kind = LispResult::Void;
+}
+
+void endOfCallChecks(const std::string& what) {
+    reportOpenObjects(what.c_str());
+    if (const long n = internal::takeLeakedResbufs())
+        addStrictFault(what + ": " + plural(n, "result-buffer list", "result-buffer lists") + " left allocated");
+    if (const int n = internal::takeLeakedSelectionSets())
+        addStrictFault(what + ": " + plural(n, "selection set", "selection sets") + " left allocated");
+    const int depth = internal::lockDepthNow();
+    if (depth > bs().lockAtStart) {
+        addStrictFault(what + ": the document is still locked (" + plural(depth - bs().lockAtStart, "lock", "locks") +
+                       " not released)");
+        internal::forceLockDepth(bs().lockAtStart);
+    }
+}
+
+const resbuf* lispSymbol(const std::string& name) {
+    auto& symbols = lisp().symbols;
+    auto it = symbols.find(internal::upper(name));
+    return it == symbols.end() ? nullptr : it->second;
+}
+
+void setLispSymbol(const std::string& name, const resbuf* value) {
+    auto& symbols = lisp().symbols;
+    const std::string key = internal::upper(name);
+    resbuf* copy = (value == nullptr || (value->restype == RTNIL && value->rbnext == nullptr))
+                       ? nullptr
+                       : internal::copyHostList(value);
+    auto it = symbols.find(key);
+    if (it != symbols.end()) {
+        internal::releaseHostList(it->second);
+        it->second = copy;
+    } else {
+        symbols.emplace(key, copy);
+    }
+}
+
+void resetSession() {
+    internal::unloadAllApplications();
+    internal::resetLisp();
+    internal::resetPrompts();
+    internal::resetSelection();
+    internal::resetCommands();
+    internal::resetMfc();
+    internal::resetDocuments();
+    internal::resetDocumentCounters();
+    failNextExtensionModuleInit(false);
+    resetStrictFaults();
+    takePrinted();
+}
+}  // namespace cadhost
+
+// ---------------------------------------------------------------------------------------------
+using cadhost::bs;
+
+int acedDefun(const char* name, int funcNumber) {
+    if (bs().failDefunCountdown > 0 && --bs().failDefunCountdown == 0) return 0;
+    if (name == nullptr || *name == '\0' || funcNumber < 0) return 0;
+    cadhost::Application* app = cadhost::internal::currentApplication();
+    if (app == nullptr) {
+        std::fprintf(stderr, "cadhost: acedDefun(\"%s\") outside an application's message\n", name);
+        return 0;
+    }
+    cadhost::internal::LispFunction fn;
+    fn.name = name;
+    fn.key = cadhost::internal::upper(name);
+    fn.code = funcNumber;
+    fn.app = app;
+    if (cadhost::internal::LispFunction* old = cadhost::findFunction(name)) *old = fn;
+    else cadhost::lisp().functions.push_back(fn);
+    return RTNORM;
+}
+
+int acedUndef(const char* name, int funcNumber) {
+    if (name == nullptr) return RTERROR;
+    cadhost::Application* app = cadhost::internal::currentApplication();
+    auto& fns = cadhost::lisp().functions;
+    const std::string key = cadhost::internal::upper(name);
+    for (auto it = fns.begin(); it != fns.end(); ++it) {
+        if (it->key == key && it->code == funcNumber && (app == nullptr || it->app == app)) {
+            fns.erase(it);
+            return RTNORM;
+        }
+    }
+    return RTERROR;
+}
+
+int acedRegFunc(int (*handler)(), int funcNumber) {
+    cadhost::Application* app = cadhost::internal::currentApplication();
+    bool any = false;
+    for (auto& f : cadhost::lisp().functions) {
+        if (f.code == funcNumber && (app == nullptr || f.app == app)) {
+            f.handler = handler;
+            any = true;
+        }
+    }
+    return any ? RTNORM : RTERROR;
+}
+
+int acedGetFunCode() {
+    const cadhost::Frame* f = cadhost::top();
+    return f ? f->code : RTERROR;
+}
+
+resbuf* acedGetArgs() {
+    const cadhost::Frame* f = cadhost::top();
+    return f ? f->args : nullptr;
+}
+
+int acedRetVoid() { return cadhost::setResult(cadhost::LispResult::Void, nullptr); }
+int acedRetNil() { return cadhost::setResult(cadhost::LispResult::Nil, nullptr); }
+int acedRetT() { return cadhost::setResult(cadhost::LispResult::Value, cadhost::hostItem(RTT)); }
+
+int acedRetInt(int value) {
+    if (cadhost::top() == nullptr) return RTERROR;
+    resbuf* rb = cadhost::hostItem(value >= -32768 && value <= 32767 ? RTSHORT : RTLONG);
+    if (rb->restype == RTSHORT) rb->resval.rint = static_cast<short>(value);
+    else rb->resval.rlong = value;
+    return cadhost::setResult(cadhost::LispResult::Value, rb);
+}
+
+int acedRetReal(ads_real value) {
+    if (cadhost::top() == nullptr) return RTERROR;
+    resbuf* rb = cadhost::hostItem(RTREAL);
+    rb->resval.rreal = value;
+    return cadhost::setResult(cadhost::LispResult::Value, rb);
+}
+
+int acedRetPoint(const ads_point point) {
+    if (cadhost::top() == nullptr || point == nullptr) return RTERROR;
+    resbuf* rb = cadhost::hostItem(RT3DPOINT);
+    for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = point[i];
+    return cadhost::setResult(cadhost::LispResult::Value, rb);
+}
+
+int acedRetStr(const char* text) {
+    if (cadhost::top() == nullptr) return RTERROR;
+    resbuf tmp{};
+    tmp.restype = RTSTR;
+    tmp.resval.rstring = const_cast<char*>(text ? text : "");
+    return cadhost::setResult(cadhost::LispResult::Value, cadhost::internal::copyHostList(&tmp));
+}
+
+int acedRetName(const ads_name name, int type) {
+    if (cadhost::top() == nullptr || name == nullptr || (type != RTENAME && type != RTPICKS)) return RTERROR;
+    resbuf* rb = cadhost::hostItem(type);
+    rb->resval.rlname[0] = name[0];
+    rb->resval.rlname[1] = name[1];
+    if (type == RTPICKS) cadhost::adoptSelectionSet(name);
+    return cadhost::setResult(cadhost::LispResult::Value, rb);
+}
+
+int acedRetList(const resbuf* list) {
+    if (cadhost::top() == nullptr) return RTERROR;
+    if (list == nullptr) return acedRetNil();
+    cadhost::internal::adoptSelectionSetsIn(list);
+    return cadhost::setResult(cadhost::LispResult::Value, cadhost::internal::copyHostList(list));
+}
+
+int acedRetVal(const resbuf* value) {
+    if (cadhost::top() == nullptr || value == nullptr) return RTERROR;
+    resbuf one = *value;
+    one.rbnext = nullptr;
+    if (one.restype == RTNIL) return acedRetNil();
+    if (one.restype == RTPICKS) cadhost::adoptSelectionSet(one.resval.rlname);
+    return cadhost::setResult(cadhost::LispResult::Value, cadhost::internal::copyHostList(&one));
+}
+
+int acedPutSym(const char* name, const resbuf* value) {
+    if (name == nullptr || *name == '\0') return RTERROR;
+    cadhost::setLispSymbol(name, value);
+    return RTNORM;
+}
+
+int acedGetSym(const char* name, resbuf** value) {
+    if (name == nullptr || *name == '\0' || value == nullptr) return RTERROR;
+    *value = cadhost::copyList(cadhost::lispSymbol(name));
+    return RTNORM;
+}
