@@ -97,6 +97,7 @@ protected:
 private:
     friend class AcDbDatabase;
     friend struct cadhost::ObjectSlot;
+    void registerXDataApps(AcDbDatabase* db);
     AcDbStub* mStub = nullptr;
     AcDbObjectId mOwnerId;
     std::unique_ptr<cadhost::XDataStore> mXData;
@@ -158,8 +159,8 @@ public:
     AcDbObjectId clayer() const { return mClayerId; }
     Acad::ErrorStatus setClayer(AcDbObjectId layerId);
 
-    // Adds an object that is in no database; the database owns it from then on and it is
-    // closed. New handles are one above the highest handle in the database.
+    // Adds an object that is in no database; the database owns it from then on. It is left
+    // open for write; the caller closes it. New handles are one above the highest in use.
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& id, AcDbObject* obj);
     Acad::ErrorStatus addAcDbObject(AcDbObject* obj);
     // The same with a handle given by a drawing file: eHandleInUse when taken, eNullHandle
@@ -263,6 +264,10 @@ public:
 // The object of an id without opening it (null for the null id); for the host's own code,
 // under a HostAccess.
 CADHOST_API AcDbObject* peekObject(AcDbObjectId id);
+
+// Where new entities find the current layer: the editor installs its CLAYER here. Without a
+// source, or when the name is not a layer of the entity's database, AcDbDatabase::clayer().
+CADHOST_API void setCurrentLayerSource(std::function<std::string()> source);
 
 // Number of AcDbEntity::draw() calls so far (the stand-in has no display).
 CADHOST_API long drawCount();

@@ -26,6 +26,7 @@ protected:
     AcDbSymbolTableRecord(const AcDbSymbolTableRecord&) = default;
 
 private:
+    friend class AcDbSymbolTable;
     std::string mName;
 };
 
@@ -73,7 +74,7 @@ public:
     Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& pIterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
     // Adds a new record (the table must be open for write and in a database); the database
-    // owns it afterwards and it is closed.
+    // owns it afterwards. The record is left open for write; the caller closes it.
     Acad::ErrorStatus add(AcDbSymbolTableRecord* pRecord);
     Acad::ErrorStatus add(AcDbObjectId& recordId, AcDbSymbolTableRecord* pRecord);
     // Ours: ids of every record, erased ones included, in table order.
@@ -190,7 +191,7 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbLayerTableRecord);
 
 public:
-    AcDbLayerTableRecord() = default;
+    AcDbLayerTableRecord();  // colour 7, CONTINUOUS once in a database
     AcCmColor color() const;
     void setColor(const AcCmColor& color);
     bool isOff() const;
@@ -208,8 +209,6 @@ private:
     AcCmColor mColor;  // set to 7 when created
     bool mOff = false, mFrozen = false, mLocked = false, mPlottable = true;
     AcDbObjectId mLinetype;
-    friend class AcDbLayerTable;
-    bool mColorSet = false;
 };
 
 KV_SYMBOL_TABLE_ITERATOR(AcDbLayerTableIterator, AcDbLayerTableRecord)
