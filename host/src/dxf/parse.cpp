@@ -332,7 +332,10 @@ Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag
 void Parser::common(const Tag& g, Common& c, std::size_t& i, const std::vector<Tag>& tags) {
     switch (g.code) {
     case 5: c.handle = g.toHandle(); break;
-    case 8: c.layer = std::string(g.value); break;
+    case 8:
+        c.layer = std::string(g.value);
+        if (c.layer.empty()) c.layer = "0";
+        break;
     case 6:
         c.linetype = std::string(g.value);
         if (iequals(c.linetype, "BYLAYER")) c.linetype.clear();
