@@ -79,7 +79,8 @@ bool pointFrom(const resbuf* rb, double out[3]) {
 }
 
 int zoom(CommandInput& in) {
-    const std::string option = internal::upper(in.nextText());
+    std::string option = internal::upper(in.nextText());
+    if (!option.empty() && option[0] == '_') option.erase(0, 1);   // the global form of the option
     if (option.empty()) return RTNORM;
     if (option == "E" || option == "EXTENTS" || option == "A" || option == "ALL") {
         View v{};
