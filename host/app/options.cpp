@@ -52,7 +52,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
         if (!inlineValue) {
-            if (i + 1 >= argc) {
+            // "--open --save x" is a forgotten value, not a file named "--save".
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
                 error = name + " needs a value";
                 return false;
             }

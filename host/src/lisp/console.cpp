@@ -181,8 +181,33 @@ void Console::run(std::string_view source, const std::string& origin) {
             write(std::string("; error: ") + e.what() + "\n");
         }
         endOfCallChecks(what);
+        for (const std::string& text : takeQueuedInput()) runQueued(text);
     }
     endLine();
+}
+
+void Console::runQueued(const std::string& text) {
+    // Text an application queued for the command line: AutoLISP when it starts with "(", else a
+    // command and its answers separated by blanks.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return;
+    if (text[first] == '(') {
+        run(text, "queued input");
+        return;
+    }
+    std::vector<ValuePtr> words;
+    std::string word;
+    for (char c : text.substr(first) + " ") {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty()) words.push_back(makeString(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    ListGuard list(toResbufList(words));
+    acedCmd(list.rb);
+    endOfCallChecks(text);
 }
 
 ValuePtr Console::evalText(std::string_view source) {

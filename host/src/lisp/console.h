@@ -53,6 +53,7 @@ private:
     };
 
     void defineBuiltins();
+    void runQueued(const std::string& text);
     ValuePtr call(const ValuePtr& form);
     ValuePtr callApplication(const std::string& name, const std::vector<ValuePtr>& args);
     void write(const std::string& text);

@@ -33,8 +33,9 @@ ValueKind valueKind(int code) {
         in(470, 479) || code == 999 || in(1000, 1003) || in(1005, 1009))
         return ValueKind::String;
     if (in(310, 319) || code == 1004) return ValueKind::Binary;
-    if (in(10, 39) || in(110, 139) || in(210, 239) || in(1010, 1039)) return ValueKind::Point;
-    if (in(40, 59) || in(140, 149) || in(460, 469) || in(1040, 1059)) return ValueKind::Real;
+    // A point travels as one item under its X code; 38 (elevation) and 39 (thickness) are reals.
+    if (in(10, 19) || in(110, 119) || in(210, 219) || in(1010, 1019)) return ValueKind::Point;
+    if (in(20, 59) || in(120, 149) || in(220, 239) || in(460, 469) || in(1020, 1059)) return ValueKind::Real;
     if (in(60, 79) || in(170, 179) || in(270, 299) || in(370, 389) || in(400, 409) || in(1060, 1070))
         return ValueKind::Short;
     if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071) return ValueKind::Long;

@@ -182,6 +182,8 @@ TEST_F(ConsoleTest, EntgetShowsGroupsAsAutoLispDoes) {
     const std::string pline = value("(entget (entlast))");
     EXPECT_NE(pline.find("(10 0.0 0.0) (40 . 0.0) (41 . 0.0) (42 . 1.0)"), std::string::npos) << pline;
     EXPECT_NE(pline.find("(10 4.0 0.0)"), std::string::npos) << pline;
+    // Elevation and thickness are reals, not points.
+    EXPECT_NE(pline.find("(38 . 0.0)"), std::string::npos) << pline;
 }
 
 TEST_F(ConsoleTest, SelectionSetsByFilter) {
