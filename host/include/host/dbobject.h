@@ -265,10 +265,6 @@ public:
 // under a HostAccess.
 CADHOST_API AcDbObject* peekObject(AcDbObjectId id);
 
-// Where new entities find the current layer: the editor installs its CLAYER here. Without a
-// source, or when the name is not a layer of the entity's database, AcDbDatabase::clayer().
-CADHOST_API void setCurrentLayerSource(std::function<std::string()> source);
-
 // Number of AcDbEntity::draw() calls so far (the stand-in has no display).
 CADHOST_API long drawCount();
 

@@ -35,7 +35,6 @@ int gStrictFaults = 0;
 std::string gStrictLog;
 int gHostAccessDepth = 0;
 long gDrawCount = 0;
-std::function<std::string()> gCurrentLayerSource;
 
 std::vector<AcDbDatabase*>& liveDatabases() {
     static std::vector<AcDbDatabase*> dbs;
@@ -68,8 +67,6 @@ bool HostAccess::active() { return gHostAccessDepth > 0; }
 
 long drawCount() { return gDrawCount; }
 void countDraw() { ++gDrawCount; }
-void setCurrentLayerSource(std::function<std::string()> source) { gCurrentLayerSource = std::move(source); }
-std::string currentLayerFromSource() { return gCurrentLayerSource ? gCurrentLayerSource() : std::string(); }
 
 bool isLiveStub(const AcDbStub* stub) { return stub != nullptr && liveStubs().count(stub) != 0; }
 

@@ -71,7 +71,4 @@ bool sameName(const std::string& a, const std::string& b);
 // New string for the caller, released with acutDelString.
 char* newHostString(const std::string& text);
 
-// The text the editor supplies for CLAYER (see setCurrentLayerSource), empty when none.
-std::string currentLayerFromSource();
-
 }  // namespace cadhost

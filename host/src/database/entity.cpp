@@ -92,16 +92,8 @@ std::string recordName(AcDbObjectId id, const char* fallback) {
     return rec->name();
 }
 
-// Layer for an entity entering db: CLAYER from the editor when it names a layer there, else
-// the database's own current layer.
-AcDbObjectId defaultLayer(AcDbDatabase* db) {
-    const std::string name = cadhost::currentLayerFromSource();
-    if (!name.empty()) {
-        AcDbObjectId id = findRecord<AcDbLayerTable>(db, db->layerTableId(), name);
-        if (!id.isNull()) return id;
-    }
-    return db->clayer();
-}
+// Layer for an entity entering db: the database's current layer (CLAYER).
+AcDbObjectId defaultLayer(AcDbDatabase* db) { return db->clayer(); }
 
 }  // namespace
 
