@@ -387,6 +387,9 @@ public:
     Acad::ErrorStatus setEndParam(double param);
     double paramAtAngle(double angle) const;
     double angleAtParam(double param) const;
+    // The parameters of DXF groups 41 and 42.
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
     bool isNull() const;
     AcRxObject* clone() const override;
 

@@ -450,6 +450,16 @@ Acad::ErrorStatus AcDbEllipse::setEndParam(double param) {
     while (mEndParam <= mStartParam) mEndParam += AcGe::kTwoPi;
     return Acad::eOk;
 }
+Acad::ErrorStatus AcDbEllipse::getStartParam(double& param) const {
+    assertReadEnabled();
+    param = mStartParam;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbEllipse::getEndParam(double& param) const {
+    assertReadEnabled();
+    param = mEndParam;
+    return Acad::eOk;
+}
 double AcDbEllipse::paramAtAngle(double angle) const {
     assertReadEnabled();
     return normalizeAngle(std::atan2(std::sin(angle), mRatio * std::cos(angle)));
