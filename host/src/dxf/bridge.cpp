@@ -308,17 +308,18 @@ AcDbEntity* Builder::makeEntity(const Entity& e) {
                 for (const Vec3& p : v) a.append(P(p));
                 return a;
             };
+            // Fit points first: giving them computes control points, which the file's replace.
+            if (!g.fitPoints.empty())
+                o->setFitData(pts(g.fitPoints), g.degree, g.fitTolerance, g.startTangent ? V(*g.startTangent) : AcGeVector3d(),
+                              g.endTangent ? V(*g.endTangent) : AcGeVector3d());
             if (!g.controlPoints.empty()) {
                 AcGeDoubleArray knots, weights;
                 for (double k : g.knots) knots.append(k);
                 for (double w : g.weights) weights.append(w);
                 o->setNurbsData(g.degree, !g.weights.empty(), (g.flags & 1) != 0, (g.flags & 2) != 0, pts(g.controlPoints),
                                 knots, weights, g.controlTolerance, g.knotTolerance);
-            } else {
-                o->setFitData(pts(g.fitPoints), g.degree, g.fitTolerance, g.startTangent ? V(*g.startTangent) : AcGeVector3d(),
-                              g.endTangent ? V(*g.endTangent) : AcGeVector3d());
             }
-            o->setFlags(static_cast<Adesk::Int16>(g.flags));
+            o->setFlags(static_cast<Adesk::Int16>(g.flags | (g.weights.empty() ? 0 : 4)));
             o->setNormal(V(g.normal));
             return o;
         } else if constexpr (std::is_same_v<T, Text>) {
@@ -657,18 +658,6 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         }
     }
     if (auto* l = AcDbLayerTableRecord::cast(peekObject(db.clayer()))) d.header.clayer = l->name();
-    if (auto* model = AcDbBlockTableRecord::cast(peekObject(db.modelSpaceId()))) {
-        AcDbExtents all;
-        for (AcDbObjectId id : model->entityIds()) {
-            auto* ent = id.isErased() ? nullptr : AcDbEntity::cast(peekObject(id));
-            AcDbExtents one;
-            if (ent && ent->getGeomExtents(one) == Acad::eOk) all.addExt(one);
-        }
-        if (!all.isEmpty()) {
-            d.header.extmin = R(all.minPoint());
-            d.header.extmax = R(all.maxPoint());
-        }
-    }
     return d;
 }
 

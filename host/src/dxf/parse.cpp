@@ -649,6 +649,9 @@ bool Parser::entityBody(Body& body, Entity& out) {
         if (!s.controlPoints.empty() && s.knots.size() != s.controlPoints.size() + static_cast<std::size_t>(s.degree) + 1)
             fail(lKnots, "SPLINE of degree " + std::to_string(s.degree) + " with " + std::to_string(s.controlPoints.size()) + " control points needs " +
                              std::to_string(s.controlPoints.size() + static_cast<std::size_t>(s.degree) + 1) + " knots, has " + std::to_string(s.knots.size()));
+        if (!s.controlPoints.empty() && s.controlPoints.size() < static_cast<std::size_t>(s.degree) + 1)
+            fail(lControl, "SPLINE of degree " + std::to_string(s.degree) + " needs at least " + std::to_string(s.degree + 1) + " control points, has " +
+                               std::to_string(s.controlPoints.size()));
         if (s.controlPoints.empty() && s.fitPoints.size() < 2) fail(c.line, "SPLINE has neither control points nor fit points");
         out.geometry = std::move(s);
     } else if (type == "TEXT") {

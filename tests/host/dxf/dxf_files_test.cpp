@@ -99,7 +99,14 @@ TEST(DxfRoundTrip, SavingWhatWasSavedGivesTheSameFile) {
     spit(dir.file("once.dxf"), once);
     AcDbDatabase second(false);
     ASSERT_TRUE(loadFile(dir.file("once.dxf"), second));
-    EXPECT_EQ(cadhost::dxfText(second, cadhost::DxfVersion::R2000), once);
+    const std::string twice = cadhost::dxfText(second, cadhost::DxfVersion::R2000);
+    std::istringstream a(once), b(twice);
+    std::string la, lb;
+    for (int line = 1; std::getline(a, la); ++line) {
+        ASSERT_TRUE(std::getline(b, lb)) << "second file ends at line " << line;
+        ASSERT_EQ(la, lb) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(b, lb)) << "second file is longer";
 }
 
 TEST(DxfRoundTrip, R12OutputCarriesEveryEntityInItsR12Form) {

@@ -177,6 +177,9 @@ def compare(src_path, out_path, keep_handles=True):
         if keep_handles and a.dxf.handle != b.dxf.handle:
             fail(f"handle {a.dxf.handle} became {b.dxf.handle}")
         da, db = describe(a, old), describe(b)
+        if a.dxftype() == "SPLINE" and a.control_point_count() == 0:
+            # A spline given by fit points alone gains the control points computed from them.
+            da[4], db[4] = [da[4][0], da[4][4]], [db[4][0], db[4][4]]
         if not close(da, db, 1e-12):
             fail(f"{a.dxftype()} {a.dxf.handle} differs:\n  {da}\n  {db}")
     for layer in src.layers:
