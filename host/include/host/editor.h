@@ -58,7 +58,8 @@ CADHOST_API int acedSSLength(const ads_name ss, long* length);
 CADHOST_API int acedSSName(const ads_name ss, Adesk::Int32 index, ads_name entity);
 CADHOST_API int acedSSFree(const ads_name ss);
 // Modes: "X" (the whole drawing), ":E" (pt1: entities within the pick box of the point),
-// "CP" (pt1: a resbuf list of points: inside or crossing the polygon), "WP", "C", "W", "B"
+// "CP" (pt1: a resbuf list of points: inside or crossing the polygon), "WP" (inside it), "F"
+// (pt1: a list of points: crossing the fence), "C", "W", "B"
 // (pt1, pt2 box corners: crossing when drawn right to left), "L" (last entity), "I" (pickfirst),
 // "P" (previous), nullptr (pickfirst when it holds something, else "Select objects: " answered
 // from the answer queue). filter: a list of (group . value) tests, all of which must hold:

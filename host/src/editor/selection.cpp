@@ -179,6 +179,22 @@ bool inPolygon(const AcDbEntity* e, const std::vector<P2>& poly, bool crossingCo
     return pointOf(e, p) && insidePolygon(poly, {p.x, p.y});
 }
 
+// Crossing an open line of points; entities without curve geometry by their extents box.
+bool crossesFence(const AcDbEntity* e, const std::vector<P2>& fence) {
+    if (AcDbCurve::cast(e) != nullptr) {
+        AcDbPolyline line;
+        for (unsigned i = 0; i < fence.size(); ++i) line.addVertexAt(i, AcGePoint2d(fence[i].x, fence[i].y));
+        AcGePoint3dArray hits;
+        if (e->intersectWith(&line, AcDb::kOnBothOperands, hits) == Acad::eOk) return !hits.isEmpty();
+    }
+    std::vector<P2> box;
+    if (!boxOf(e, box)) return false;
+    for (std::size_t i = 0; i + 1 < fence.size(); ++i)
+        for (std::size_t j = 0; j < box.size(); ++j)
+            if (segmentsMeet(fence[i], fence[i + 1], box[j], box[(j + 1) % box.size()])) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entities of the drawing's layouts in database order.
 std::vector<std::pair<AcDbObjectId, AcDbEntity*>> layoutEntities(AcDbDatabase* db) {
@@ -527,6 +543,10 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
             if (poly.size() < 3) return RTERROR;
             const bool crossing = m == "CP";
             collect([&](const AcDbEntity* e) { return inPolygon(e, poly, crossing); });
+        } else if (m == "F") {
+            const std::vector<P2> fence = pointList(static_cast<const resbuf*>(pt1));
+            if (fence.size() < 2) return RTERROR;
+            collect([&](const AcDbEntity* e) { return crossesFence(e, fence); });
         } else if (m == "C" || m == "W" || m == "B") {
             if (p1 == nullptr || p2 == nullptr) return RTERROR;
             const bool crossing = m == "C" || (m == "B" && p1[0] > p2[0]);

@@ -122,7 +122,7 @@ TEST_F(SsGetTest, UnsupportedFiltersAndModesFailClearly) {
     select("X", nullptr, nullptr, filter, RTERROR);
     acutRelRb(filter);
     EXPECT_NE(cadhost::takePrinted().find("not supported"), std::string::npos);
-    select("F", nullptr, nullptr, nullptr, RTERROR);
+    select("Q", nullptr, nullptr, nullptr, RTERROR);
     EXPECT_NE(cadhost::takePrinted().find("not supported"), std::string::npos);
 }
 
@@ -184,6 +184,9 @@ TEST_F(SsGetTest, CrossingAndWindowPolygons) {
     resbuf* insideCircle = polygon({{19.5, -0.5}, {20.5, -0.5}, {20, 0.5}});   // within the circle: neither
     select("CP", insideCircle, nullptr, nullptr, RTERROR);
     acutRelRb(insideCircle);
+    resbuf* fence = polygon({{5, -1}, {5, 11}});   // across the line and the polyline
+    EXPECT_EQ(select("F", fence, nullptr, nullptr), (Ids{line, poly}));
+    acutRelRb(fence);
     resbuf* tooFew = polygon({{0, 0}, {1, 1}});
     select("CP", tooFew, nullptr, nullptr, RTERROR);
     acutRelRb(tooFew);
