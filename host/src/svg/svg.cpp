@@ -23,7 +23,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxBlockNesting = 16;
 constexpr int kSplineSamples = 128;
 
+// Coordinates to a billionth of a unit, so that cos(pi / 2) is written as 0.
 std::string num(double v) {
+    v = std::nearbyint(v * 1e9) / 1e9;
     if (v == 0.0 || !std::isfinite(v)) return "0";
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -498,8 +500,8 @@ std::string drawSvg(AcDbDatabase* db) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << pixelsWide << "\" height=\"" << pixelsHigh
         << "\" viewBox=\"" << num(vx) << " " << num(vy) << " " << num(w) << " " << num(h) << "\">\n"
-        << "  <style>line,path,circle,polyline{fill:none;stroke-width:1.5;vector-effect:non-scaling-stroke}"
-           "text{font-family:sans-serif}</style>\n"
+        << "  <style>line,path,circle,polyline{fill:none;stroke-width:" << num(w / 600.0)
+        << ";stroke-linecap:round;stroke-linejoin:round}text{font-family:sans-serif}</style>\n"
         << "  <rect x=\"" << num(vx) << "\" y=\"" << num(vy) << "\" width=\"" << num(w) << "\" height=\"" << num(h)
         << "\" fill=\"#1E2228\"/>\n"
         << drawer.body();
