@@ -938,6 +938,8 @@ AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
 }
 
 AcDb2dPolyline::~AcDb2dPolyline() {
+    // Inside a database the vertices are the database's, and may already be gone.
+    if (!isNewObject()) return;
     for (AcDb2dVertex* v : mVertices)
         if (v->isNewObject()) delete v;
 }
@@ -1047,6 +1049,8 @@ AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other)
 }
 
 AcDb3dPolyline::~AcDb3dPolyline() {
+    // Inside a database the vertices are the database's, and may already be gone.
+    if (!isNewObject()) return;
     for (AcDb3dPolylineVertex* v : mVertices)
         if (v->isNewObject()) delete v;
 }
