@@ -1,5 +1,6 @@
 // The AutoLISP bridge: functions defined per document and application, their calls with the
 // host-owned argument list and the value handed back, symbols, and the strict end-of-call checks.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -143,6 +144,11 @@ void releaseResult(LispResult& result) {
 }
 
 void endOfCallChecks(const std::string& what) {
+    // Checked once per call: a caller that checks again after the host did adds nothing.
+    static std::uint64_t checked = 0;
+    const std::uint64_t call = internal::lastCallSerial();
+    if (call == checked) return;
+    checked = call;
     reportOpenObjects(what.c_str());
     if (const long n = internal::takeLeakedResbufs())
         addStrictFault(what + ": " + plural(n, "result-buffer list", "result-buffer lists") + " left allocated");

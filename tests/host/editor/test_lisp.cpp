@@ -180,9 +180,18 @@ TEST_F(LispBridgeTest, LeaksAreSeenAtTheEndOfTheCall) {
     acedSSFree(gStashSet);
     EXPECT_NE(faultsOf("kv_lock").find("still locked"), std::string::npos);
     EXPECT_EQ(cadhost::lockDepth(), 0);
-    // Counted once: a later check does not report the same leak again.
+    // Counted once: a later check does not report the same leak, nor the same open object, again.
+    AcDbObject* obj = nullptr;
+    resbuf* args = acutBuildList(RTSTR, "x", 0);
+    ASSERT_EQ(acdbOpenObject(obj, db->blockTableId(), AcDb::kForRead), Acad::eOk);
+    cadhost::LispResult r;
+    cadhost::invokeLispFunction("kv_void", args, r);
+    EXPECT_EQ(cadhost::strictFaults(), 1);
     cadhost::endOfCallChecks("again");
-    EXPECT_EQ(cadhost::strictFaults(), 0);
+    EXPECT_EQ(cadhost::strictFaults(), 1);
+    obj->close();
+    acutRelRb(args);
+    cadhost::resetStrictFaults();
 }
 
 TEST_F(LispBridgeTest, ASetHandedBackBelongsToAutoLisp) {
