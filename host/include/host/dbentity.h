@@ -764,7 +764,7 @@ private:
     std::vector<Loop> mLoops;
 };
 
-// A named, ordered set of entities.
+// A named, ordered set of entities (and of other groups).
 class CADHOST_API AcDbGroup : public AcDbObject {
 public:
     ACRX_DECLARE_MEMBERS(AcDbGroup);

@@ -357,7 +357,9 @@ Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable) {
 }
 Acad::ErrorStatus AcDbGroup::append(AcDbObjectId id) {
     if (id.isNull()) return Acad::eNullObjectId;
-    if (AcDbEntity::cast(cadhost::objectOf(id)) == nullptr) return Acad::eWrongObjectType;
+    // Entities, and groups within groups.
+    AcDbObject* member = cadhost::objectOf(id);
+    if (AcDbEntity::cast(member) == nullptr && AcDbGroup::cast(member) == nullptr) return Acad::eWrongObjectType;
     for (const AcDbObjectId& m : mMembers)
         if (m == id) return Acad::eDuplicateKey;
     assertWriteEnabled();

@@ -202,3 +202,31 @@ TEST_F(DbTest, BlocksHoldTheirEntitiesAndReferencesPlaceThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DbTest, GroupsKeepTheirMembersInOrder) {
+    const AcDbObjectId a = addLine(0, 0, 1, 0);
+    const AcDbObjectId b = addLine(0, 0, 2, 0);
+    auto* inner = new AcDbGroup("inner");
+    AcDbObjectId innerId;
+    ASSERT_EQ(db->addAcDbObject(innerId, inner), Acad::eOk);
+    inner->close();
+    auto* group = new AcDbGroup("outer");
+    AcDbObjectId groupId;
+    ASSERT_EQ(db->addAcDbObject(groupId, group), Acad::eOk);  // left open for write
+    EXPECT_EQ(group->append(b), Acad::eOk);
+    EXPECT_EQ(group->append(innerId), Acad::eOk);
+    EXPECT_EQ(group->append(a), Acad::eOk);
+    EXPECT_EQ(group->append(a), Acad::eDuplicateKey);
+    EXPECT_EQ(group->append(db->layerZero()), Acad::eWrongObjectType);
+    group->close();
+    AcDbGroup* opened = nullptr;
+    ASSERT_EQ(acdbOpenObject(opened, groupId, AcDb::kForRead), Acad::eOk);
+    AcDbObjectIdArray ids;
+    EXPECT_EQ(opened->allEntityIds(ids), 3u);
+    EXPECT_EQ(ids, (AcDbObjectIdArray{b, innerId, a}));
+    opened->close();
+}
+
+}  // namespace
