@@ -142,8 +142,10 @@ int run(int argc, char** argv) {
         for (const auto& input : o.inputs) console.run(input.text, input.origin);
     }
 
+    takePrinted();  // the console has ended its last line
     sendAppMessage(plugin, AcRx::kUnloadDwgMsg);
     sendAppMessage(plugin, AcRx::kUnloadAppMsg);
+    if (const std::string tail = takePrinted(); !tail.empty() && tail.back() != '\n') acutPrintf("\n");
     std::fflush(stdout);
 
     int status = kExitOk;

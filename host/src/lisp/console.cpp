@@ -156,6 +156,7 @@ void Console::endLine() {
 }
 
 void Console::run(std::string_view source, const std::string& origin) {
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // a UTF-8 byte order mark
     Reader reader(source);
     while (true) {
         ValuePtr expr;

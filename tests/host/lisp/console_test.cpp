@@ -110,6 +110,10 @@ TEST_F(ConsoleTest, ErrorsAreReportedAndTheNextExpressionRuns) {
               "two\n\"two\"\n");
 }
 
+TEST_F(ConsoleTest, ScriptsSavedWithByteOrderMarkAndCrLfRead) {
+    EXPECT_EQ(transcript("\xEF\xBB\xBF(setq a 1)\r\n(list a \"b\")\r\n"), "1\n(1 \"b\")\n");
+}
+
 TEST_F(ConsoleTest, ArgumentsOfAnUndefinedFunctionAreNotEvaluated) {
     transcript("(nosuch (setq hit 1))");
     EXPECT_EQ(console.symbolValue("HIT"), nullptr);

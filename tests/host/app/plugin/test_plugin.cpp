@@ -62,7 +62,7 @@ extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, vo
         acutPrintf("[close]");
         break;
     case AcRx::kUnloadAppMsg:
-        acutPrintf("[unload]\n");
+        acutPrintf("[unload]");  // cadhost ends the line
         break;
     default:
         break;
