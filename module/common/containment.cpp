@@ -349,7 +349,8 @@ int GetRegionRelation(const AcDbRegion* r1, const AcDbRegion* r2, int& relation,
     double ai = 0.0;
     clone1->getArea(a1);
     clone2->getArea(a2);
-    clone1->booleanOper(AcDb::kBoolIntersect, clone2);
+    // Without the intersection the areas below would compare the regions themselves.
+    if (clone1->booleanOper(AcDb::kBoolIntersect, clone2) != Acad::eOk) return 1;
     clone1->getArea(ai);
 
     if (std::fabs(ai) < tol) {

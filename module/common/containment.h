@@ -55,5 +55,6 @@ int GetSideTestPoints(AcGePoint3d& a, AcGePoint3d& b, int segType, const AcGePoi
 
 // Relation of two regions, written to relation: 0 apart, 1 overlapping, 2 region 1 inside
 // region 2, 3 region 2 inside region 1 (also for equal regions); areas compared within tol.
-// Answers 0. The regions are not changed.
+// Answers 0; 1 (relation untouched) when a region is missing or the host cannot intersect them.
+// The regions are not changed.
 int GetRegionRelation(const AcDbRegion* r1, const AcDbRegion* r2, int& relation, double tol);

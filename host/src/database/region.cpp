@@ -167,4 +167,4 @@ AcRxObject* AcDbRegion::clone() const {
     return new AcDbRegion(*this);
 }
 
-Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType, AcDbRegion*) { return Acad::eNotImplementedYet; }
+// booleanOper: host/src/database/kv_region.cpp.
