@@ -274,3 +274,51 @@ TEST_F(DbTest, ConvertFromAnOldPolylineTakesItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DbTest, OldPolylinesOwnTheirVertices) {
+    AcGePoint3dArray pts;
+    for (double x : {0.0, 5.0, 5.0}) pts.append(AcGePoint3d(x, x > 0 ? 2.0 : 0.0, 0));
+    auto* p2 = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 1.5);
+    auto* extra = new AcDb2dVertex(AcGePoint3d(0, 4, 0), 0.5);
+    EXPECT_EQ(p2->appendVertex(extra), Acad::eOk);  // outside a database: just kept
+    EXPECT_TRUE(extra->isNewObject());
+    const AcDbObjectId id = add(p2);
+    EXPECT_FALSE(extra->isNewObject());
+    EXPECT_EQ(extra->ownerId(), id);
+
+    AcDb2dPolyline* opened = nullptr;
+    ASSERT_EQ(acdbOpenObject(opened, id, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(opened->numVerts(), 4);
+    std::unique_ptr<AcDbObjectIterator> it(opened->vertexIterator());
+    std::vector<AcDbObjectId> vertexIds;
+    for (it->start(); !it->done(); it->step()) vertexIds.push_back(it->objectId());
+    ASSERT_EQ(vertexIds.size(), 4u);
+    AcDb2dVertex* v = nullptr;
+    ASSERT_EQ(acdbOpenObject(v, vertexIds[3], AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(v->bulge(), 0.5);
+    EXPECT_TRUE(opened->vertexPosition(v).isEqualTo(AcGePoint3d(0, 4, 1.5)));
+    v->close();
+    double end = 0;
+    ASSERT_EQ(opened->getEndParam(end), Acad::eOk);
+    EXPECT_EQ(end, 3.0);
+    auto* added = new AcDb2dVertex(AcGePoint3d(-1, 4, 0));
+    AcDbObjectId addedId;
+    ASSERT_EQ(opened->appendVertex(addedId, added), Acad::eOk);  // in a database: left open for write
+    EXPECT_FALSE(addedId.isNull());
+    added->close();
+    // Erasing the polyline erases its vertices; the copy is whole and the caller's.
+    std::unique_ptr<AcDb2dPolyline> copy(AcDb2dPolyline::cast(opened->clone()));
+    EXPECT_EQ(opened->erase(), Acad::eOk);
+    opened->close();
+    EXPECT_TRUE(vertexIds[0].isErased());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->numVerts(), 5);
+    AcDbVoidPtrArray parts;
+    ASSERT_EQ(copy->explode(parts), Acad::eOk);
+    EXPECT_EQ(parts.length(), 3);  // the coincident segment gives nothing
+    for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+}
+
+}  // namespace
