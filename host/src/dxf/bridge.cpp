@@ -674,20 +674,35 @@ void checkDrawing(const Drawing& d) {
     };
     inserts(d.modelSpace, known);
     for (const BlockRec& b : d.blocks) inserts(b.entities, known);
-    // A block that contains itself, directly or through others, has no finite drawing.
+    // A block that contains itself, directly or through others, has no finite drawing. The walk
+    // keeps its own stack: a file may nest blocks deeper than the machine's stack would allow.
     std::map<std::string, int> state;  // 1 on the path, 2 done
-    std::function<void(const BlockRec&)> visit = [&](const BlockRec& b) {
-        const std::string key = upper(b.name);
-        state[key] = 1;
-        inserts(b.entities, [&](const Entity& e, const Insert& n) {
-            const std::string k = upper(n.block);
-            if (state[k] == 1) fail(e.common.line, "block " + b.name + " contains itself through block " + n.block);
-            if (state[k] == 0) visit(*blocks[k]);
-        });
-        state[key] = 2;
+    struct Frame {
+        const BlockRec* block;
+        std::size_t next;  // entity to look at next
     };
-    for (const BlockRec& b : d.blocks)
-        if (state[upper(b.name)] == 0) visit(b);
+    for (const BlockRec& root : d.blocks) {
+        if (state[upper(root.name)] != 0) continue;
+        std::vector<Frame> path{{&root, 0}};
+        state[upper(root.name)] = 1;
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (f.next == f.block->entities.size()) {
+                state[upper(f.block->name)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const Entity& e = f.block->entities[f.next++];
+            const auto* n = std::get_if<Insert>(&e.geometry);
+            if (n == nullptr) continue;
+            const std::string k = upper(n->block);
+            if (state[k] == 1) fail(e.common.line, "block " + f.block->name + " contains itself through block " + n->block);
+            if (state[k] == 0) {
+                state[k] = 1;
+                path.push_back({blocks[k], 0});
+            }
+        }
+    }
 }
 
 void buildDatabase(const Drawing& drawing, AcDbDatabase& db) {
