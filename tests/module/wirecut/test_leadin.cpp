@@ -181,9 +181,9 @@ struct SideCase {
     double expectedY;
 };
 
-class LineSides : public LeadInTest, public ::testing::WithParamInterface<SideCase> {};
+class LeadInLineSides : public LeadInTest, public ::testing::WithParamInterface<SideCase> {};
 
-TEST_P(LineSides, PlacesTheThreadPointOnTheNormal)
+TEST_P(LeadInLineSides, PlacesTheThreadPointOnTheNormal)
 {
     const SideCase& c = GetParam();
     // The same segment (0,0)-(10,0) in a clockwise or a counter-clockwise contour.
@@ -195,7 +195,7 @@ TEST_P(LineSides, PlacesTheThreadPointOnTheNormal)
     EXPECT_EQ(lead.entryPoint, P(4, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineSides,
+INSTANTIATE_TEST_SUITE_P(Table, LeadInLineSides,
                          ::testing::Values(SideCase{"I", 0, -3.0}, SideCase{"O", 0, 3.0}, SideCase{"i", 0, -3.0},
                                            SideCase{"o", 0, 3.0}, SideCase{"I", 1, 3.0}, SideCase{"O", 1, -3.0}));
 
@@ -205,9 +205,9 @@ struct ShiftCase {
     double expectedX;
 };
 
-class LineShift : public LeadInTest, public ::testing::WithParamInterface<ShiftCase> {};
+class LeadInLineShift : public LeadInTest, public ::testing::WithParamInterface<ShiftCase> {};
 
-TEST_P(LineShift, MovesTheEntryAlongTheSegment)
+TEST_P(LeadInLineShift, MovesTheEntryAlongTheSegment)
 {
     const ShiftCase& c = GetParam();
     AcGePoint3d t = P(1, 0);
@@ -218,7 +218,7 @@ TEST_P(LineShift, MovesTheEntryAlongTheSegment)
     ExpectLead(lead, {{c.expectedX, -3, 0}, {c.expectedX, 0, 0}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineShift,
+INSTANTIATE_TEST_SUITE_P(Table, LeadInLineShift,
                          ::testing::Values(ShiftCase{0.25, 0, 7.5}, ShiftCase{0.25, 1, 2.5}, ShiftCase{0.0, 0, 5.0},
                                            ShiftCase{0.5, 1, 5.0}, ShiftCase{1.0, 1, 10.0}));
 
@@ -266,9 +266,9 @@ struct ArcSplitCase {
     double bulge;
 };
 
-class ArcSplit : public LeadInTest, public ::testing::WithParamInterface<ArcSplitCase> {};
+class LeadInArcSplit : public LeadInTest, public ::testing::WithParamInterface<ArcSplitCase> {};
 
-TEST_P(ArcSplit, EntryAndPartialBulgeFollowTheWalk)
+TEST_P(LeadInArcSplit, EntryAndPartialBulgeFollowTheWalk)
 {
     const ArcSplitCase& c = GetParam();
     AcGePoint3d t = P(0, 5);  // on the contour
@@ -283,7 +283,7 @@ TEST_P(ArcSplit, EntryAndPartialBulgeFollowTheWalk)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ArcSplit,
+    Table, LeadInArcSplit,
     ::testing::Values(
         // The middle: each partial arc sweeps a quarter turn, bulge tan(pi / 8) with the walk's sign.
         ArcSplitCase{0.5, 1, kPi / 2, std::tan(kPi / 8)}, ArcSplitCase{0.5, 0, kPi / 2, -std::tan(kPi / 8)},
@@ -326,9 +326,9 @@ struct OilCase {
     std::vector<V> expected;  // lead-in vertices 1 to 3
 };
 
-class LineOil : public LeadInTest, public ::testing::WithParamInterface<OilCase> {};
+class LeadInLineOil : public LeadInTest, public ::testing::WithParamInterface<OilCase> {};
 
-TEST_P(LineOil, ApexSideAndOrderFollowSideAndWalk)
+TEST_P(LeadInLineOil, ApexSideAndOrderFollowSideAndWalk)
 {
     const OilCase& c = GetParam();
     AcGePoint3d t = P(5, 5);
@@ -340,7 +340,7 @@ TEST_P(LineOil, ApexSideAndOrderFollowSideAndWalk)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LineOil,
+    Table, LeadInLineOil,
     ::testing::Values(
         OilCase{"ForwardInside", 1, "I", {{5, -0.4, kOilBulge}, {5.6, 0, 0}, {4.4, 0, kOilBulge}}},
         OilCase{"BackwardInside", 0, "I", {{5, -0.4, -kOilBulge}, {4.4, 0, 0}, {5.6, 0, -kOilBulge}}},

@@ -72,7 +72,7 @@ CWirePathParams Params(const AcGePoint3d& thread, const AcGePoint3d& cutIn, doub
     return p;
 }
 
-class WirePathTest : public ::testing::Test {
+class PathBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -214,9 +214,9 @@ struct VertexEntryCase {
     const char* digit;
 };
 
-class VertexEntry : public WirePathTest, public ::testing::WithParamInterface<VertexEntryCase> {};
+class PathBuilderVertexEntry : public PathBuilderTest, public ::testing::WithParamInterface<VertexEntryCase> {};
 
-TEST_P(VertexEntry, WalksFromTheCornerInTheRequestedDirection)
+TEST_P(PathBuilderVertexEntry, WalksFromTheCornerInTheRequestedDirection)
 {
     const VertexEntryCase& c = GetParam();
     const AcDbObjectId contour = AddContour(c.contour);
@@ -237,7 +237,7 @@ const std::vector<V> kCcwForward = {{5, 5, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0
 const std::vector<V> kCcwBackward = {{5, 5, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, VertexEntry,
+    Table, PathBuilderVertexEntry,
     ::testing::Values(VertexEntryCase{"CcwDirection1Forward", kCcwSquare, 1.0, kCcwForward, "1"},
                       VertexEntryCase{"CcwDirection0Backward", kCcwSquare, 0.0, kCcwBackward, "0"},
                       VertexEntryCase{"CwDirection0Forward", kCwSquare, 0.0, kCcwBackward, "0"},
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VertexEntryCase{"CcwDirectionMinusZero", kCcwSquare, -0.0, kCcwBackward, "0"}),
     [](const ::testing::TestParamInfo<VertexEntryCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WirePathTest, BackwardWalkNegatesTheArcOnTheVertexWhereItEnds)
+TEST_F(PathBuilderTest, BackwardWalkNegatesTheArcOnTheVertexWhereItEnds)
 {
     const AcDbObjectId disc = AddContour(kHalfDisc);
     ExpectVertices(Read(Build(disc, Params(P(0, 2), P(-4.98, 0.01), 0.0))),
@@ -259,7 +259,7 @@ TEST_F(WirePathTest, BackwardWalkNegatesTheArcOnTheVertexWhereItEnds)
                    {{0, 2, 0}, {-5, 0, 0}, {5, 0, 1.0}, {-5, 0, 0}});
 }
 
-TEST_F(WirePathTest, OilModeEntersAtAVertexWithinHalfTheOilWidth)
+TEST_F(PathBuilderTest, OilModeEntersAtAVertexWithinHalfTheOilWidth)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(0.5, 0.1));
@@ -277,7 +277,7 @@ TEST_F(WirePathTest, OilModeEntersAtAVertexWithinHalfTheOilWidth)
               (std::vector<std::string>{"1001:WIROIL", "1002:{", "1003:1", "1040:0.4", "1042:0", "1002:}"}));
 }
 
-TEST_F(WirePathTest, VertexEntryWithTheThreadPointOnTheCutInPointShowsTheMessage)
+TEST_F(PathBuilderTest, VertexEntryWithTheThreadPointOnTheCutInPointShowsTheMessage)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     cadhost::takePrinted();
@@ -295,9 +295,9 @@ struct PullCase {
     AcGePoint3d expected;
 };
 
-class VertexPull : public WirePathTest, public ::testing::WithParamInterface<PullCase> {};
+class PathBuilderVertexPull : public PathBuilderTest, public ::testing::WithParamInterface<PullCase> {};
 
-TEST_P(VertexPull, MovesTheThreadPointTowardTheCorner)
+TEST_P(PathBuilderVertexPull, MovesTheThreadPointTowardTheCorner)
 {
     const PullCase& c = GetParam();
     const AcDbObjectId contour = AddContour(kCcwSquare);
@@ -311,7 +311,7 @@ TEST_P(VertexPull, MovesTheThreadPointTowardTheCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, VertexPull,
+    Table, PathBuilderVertexPull,
     ::testing::Values(
         // 10 away outside, nothing crossed within 6: ends at the lead length on the same ray.
         PullCase{"ToLeadLength", P(-6, -8), 3.0, P(-1.8, -2.4)},
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         PullCase{"ToHalfTheCrossing", P(8, 4), 20.0, P(5, 2.5)}),
     [](const ::testing::TestParamInfo<PullCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WirePathTest, MoveFlagIsExactlyUpperCaseYForTheVertexPull)
+TEST_F(PathBuilderTest, MoveFlagIsExactlyUpperCaseYForTheVertexPull)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     CWirePathParams p = Params(P(-6, -8), P(0.01, 0.01));
@@ -332,7 +332,7 @@ TEST_F(WirePathTest, MoveFlagIsExactlyUpperCaseYForTheVertexPull)
 
 // ---- lead-in entries --------------------------------------------------------------------------
 
-TEST_F(WirePathTest, ThinRectanglePullsTheProbeToHalfTheCrossing)
+TEST_F(PathBuilderTest, ThinRectanglePullsTheProbeToHalfTheCrossing)
 {
     const AcDbObjectId strip = AddContour(kThinRect);
     // Placed 3 inside, the lead-in would cross the far edge 1.0 from the entry.
@@ -340,7 +340,7 @@ TEST_F(WirePathTest, ThinRectanglePullsTheProbeToHalfTheCrossing)
     ExpectVertices(Read(path), {{5, 0.5, 0}, {5, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}});
 }
 
-TEST_F(WirePathTest, ClearanceTriesPullTheThreadPointOffANearEdge)
+TEST_F(PathBuilderTest, ClearanceTriesPullTheThreadPointOffANearEdge)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     // (1,3) has the left edge within two thirds of 3; the tries 5 and then 1 bring it to (1,1).
@@ -350,7 +350,7 @@ TEST_F(WirePathTest, ClearanceTriesPullTheThreadPointOffANearEdge)
     EXPECT_NEAR(path[0].y, 1.0, kTol);
 }
 
-TEST_F(WirePathTest, ThreadPointOffTheContourIsNotPulledWithoutTheFlag)
+TEST_F(PathBuilderTest, ThreadPointOffTheContourIsNotPulledWithoutTheFlag)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     const std::vector<V> path = Read(Build(contour, Params(P(5, 9.5), P(5, 0))));
@@ -363,9 +363,9 @@ struct SplitCase {
     std::vector<V> expected;
 };
 
-class SplitArc : public WirePathTest, public ::testing::WithParamInterface<SplitCase> {};
+class PathBuilderSplitArc : public PathBuilderTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(SplitArc, HalvesTheArcAtTheMiddle)
+TEST_P(PathBuilderSplitArc, HalvesTheArcAtTheMiddle)
 {
     const SplitCase& c = GetParam();
     const AcDbObjectId disc = AddContour(kHalfDisc);
@@ -379,7 +379,7 @@ TEST_P(SplitArc, HalvesTheArcAtTheMiddle)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SplitArc,
+    Table, PathBuilderSplitArc,
     ::testing::Values(SplitCase{"Forward", 1.0, {{0, 3, 0}, {0, 5, kT8}, {-5, 0, 0}, {5, 0, kT8}, {0, 5, 0}}},
                       SplitCase{"Backward", 0.0, {{0, 3, 0}, {0, 5, -kT8}, {5, 0, 0}, {-5, 0, -kT8}, {0, 5, 0}}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
@@ -391,9 +391,9 @@ struct OilPathCase {
     const char* digit;
 };
 
-class OilPath : public WirePathTest, public ::testing::WithParamInterface<OilPathCase> {};
+class PathBuilderOilPath : public PathBuilderTest, public ::testing::WithParamInterface<OilPathCase> {};
 
-TEST_P(OilPath, WritesTheHoleIntoThePathAndTheHeightIntoWiroil)
+TEST_P(PathBuilderOilPath, WritesTheHoleIntoThePathAndTheHeightIntoWiroil)
 {
     const OilPathCase& c = GetParam();
     const AcDbObjectId contour = AddContour(kCcwSquare);
@@ -411,7 +411,7 @@ const std::vector<V> kOilForward = {{5, 5, 0},  {5, -0.4, kOilBulge}, {5.6, 0, 0
                                     {0, 10, 0}, {0, 0, 0},            {4.4, 0, kOilBulge}, {5, -0.4, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OilPath,
+    Table, PathBuilderOilPath,
     ::testing::Values(OilPathCase{"Forward", 1.0, kOilForward, "1"},
                       OilPathCase{"Backward",
                                   0.0,
@@ -430,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OilPathCase{"DirectionMinus1", -1.0, kOilForward, "1"}),
     [](const ::testing::TestParamInfo<OilPathCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WirePathTest, ArcOilHolePathClosesOnTheApex)
+TEST_F(PathBuilderTest, ArcOilHolePathClosesOnTheApex)
 {
     const AcDbObjectId disc = AddContour(kHalfDisc);
     for (double direction : {0.0, 1.0}) {
@@ -450,7 +450,7 @@ TEST_F(WirePathTest, ArcOilHolePathClosesOnTheApex)
     }
 }
 
-TEST_F(WirePathTest, OilWidthWiderThanTheEntryArcMakesNoPath)
+TEST_F(PathBuilderTest, OilWidthWiderThanTheEntryArcMakesNoPath)
 {
     const AcDbObjectId disc = AddContour(kHalfDisc);
     CWirePathParams p = Params(P(0, 2), P(0, 5));
@@ -465,7 +465,7 @@ TEST_F(WirePathTest, OilWidthWiderThanTheEntryArcMakesNoPath)
     EXPECT_EQ(t, AcGePoint3d(7, 7, 7));
 }
 
-TEST_F(WirePathTest, OilHoleNearACornerInMode2MakesNoPath)
+TEST_F(PathBuilderTest, OilHoleNearACornerInMode2MakesNoPath)
 {
     // Mode 2 never enters at the corner, and its chord would run past it.
     const AcDbObjectId contour = AddContour(kCcwSquare);
@@ -477,7 +477,7 @@ TEST_F(WirePathTest, OilHoleNearACornerInMode2MakesNoPath)
 
 // ---- the new entity and its source ------------------------------------------------------------
 
-TEST_F(WirePathTest, PathTakesTheLayerAndDefaultWidths)
+TEST_F(PathBuilderTest, PathTakesTheLayerAndDefaultWidths)
 {
     AddLayer("WIR");
     const AcDbObjectId contour = AddContour(kCcwSquare);
@@ -499,9 +499,9 @@ struct EraseCase {
     bool erased;
 };
 
-class EraseSource : public WirePathTest, public ::testing::WithParamInterface<EraseCase> {};
+class PathBuilderErase : public PathBuilderTest, public ::testing::WithParamInterface<EraseCase> {};
 
-TEST_P(EraseSource, ErasesOnYesInAnyCase)
+TEST_P(PathBuilderErase, ErasesOnYesInAnyCase)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 0));
@@ -510,12 +510,12 @@ TEST_P(EraseSource, ErasesOnYesInAnyCase)
     EXPECT_EQ(contour.isErased(), GetParam().erased);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EraseSource,
+INSTANTIATE_TEST_SUITE_P(Table, PathBuilderErase,
                          ::testing::Values(EraseCase{"yes", true}, EraseCase{"YES", true}, EraseCase{"y", true},
                                            EraseCase{"Y", true}, EraseCase{"N", false}, EraseCase{"", false},
                                            EraseCase{"YESS", false}));
 
-TEST_F(WirePathTest, NoPathLeavesTheSourceAndThePathIdAlone)
+TEST_F(PathBuilderTest, NoPathLeavesTheSourceAndThePathIdAlone)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 3));  // on no segment
@@ -527,7 +527,7 @@ TEST_F(WirePathTest, NoPathLeavesTheSourceAndThePathIdAlone)
     EXPECT_EQ(ModelSpaceCount(), 1);
 }
 
-TEST_F(WirePathTest, ContoursThatAreNoUsableLoopMakeNoPath)
+TEST_F(PathBuilderTest, ContoursThatAreNoUsableLoopMakeNoPath)
 {
     const AcDbObjectId line = Add(new AcDbLine(P(0, 0), P(10, 0)));
     const AcDbObjectId open = AddContour({{0, 0, 0}, {10, 0, 0}}, false);
@@ -549,9 +549,9 @@ struct BadNumberCase {
     bool pathExpected;
 };
 
-class BadNumbers : public WirePathTest, public ::testing::WithParamInterface<BadNumberCase> {};
+class PathBuilderBadNumbers : public PathBuilderTest, public ::testing::WithParamInterface<BadNumberCase> {};
 
-TEST_P(BadNumbers, GiveNoPathOrAFiniteOne)
+TEST_P(PathBuilderBadNumbers, GiveNoPathOrAFiniteOne)
 {
     const BadNumberCase& c = GetParam();
     const AcDbObjectId contour = AddContour(kCcwSquare);
@@ -569,7 +569,7 @@ TEST_P(BadNumbers, GiveNoPathOrAFiniteOne)
 const double kNaN = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, BadNumbers,
+    Table, PathBuilderBadNumbers,
     ::testing::Values(
         BadNumberCase{"LeadLengthNaN", [](CWirePathParams& p) { p.leadLength = kNaN; }, false},
         BadNumberCase{"LeadLengthInfinite", [](CWirePathParams& p) { p.leadLength = HUGE_VAL; }, false},
@@ -634,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadNumberCase{"DirectionInfinite", [](CWirePathParams& p) { p.direction = -HUGE_VAL; }, true}),
     [](const ::testing::TestParamInfo<BadNumberCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WirePathTest, HugeFractionOnAnArcMakesNoPathAndDoesNotHang)
+TEST_F(PathBuilderTest, HugeFractionOnAnArcMakesNoPathAndDoesNotHang)
 {
     const AcDbObjectId disc = AddContour(kHalfDisc);
     CWirePathParams p = Params(P(0, 5), P(0, 5));
@@ -645,7 +645,7 @@ TEST_F(WirePathTest, HugeFractionOnAnArcMakesNoPathAndDoesNotHang)
 
 // ---- measuring without building ---------------------------------------------------------------
 
-TEST_F(WirePathTest, ComputeWirePathEntryAnswersTheFirstTwoVerticesAndBuildsNothing)
+TEST_F(PathBuilderTest, ComputeWirePathEntryAnswersTheFirstTwoVerticesAndBuildsNothing)
 {
     const AcDbObjectId strip = AddContour(kThinRect);
     AcGePoint3d t, e;
@@ -665,7 +665,7 @@ TEST_F(WirePathTest, ComputeWirePathEntryAnswersTheFirstTwoVerticesAndBuildsNoth
     EXPECT_TRUE(XData(square, "WIRDIR").empty());
 }
 
-TEST_F(WirePathTest, ComputeWirePathEntryShowsTheMessageAndWritesNothing)
+TEST_F(PathBuilderTest, ComputeWirePathEntryShowsTheMessageAndWritesNothing)
 {
     const AcDbObjectId square = AddContour(kCcwSquare);
     cadhost::takePrinted();
@@ -684,9 +684,9 @@ struct ClearCase {
     bool clear;
 };
 
-class Clearance : public WirePathTest, public ::testing::WithParamInterface<ClearCase> {};
+class PathBuilderClearance : public PathBuilderTest, public ::testing::WithParamInterface<ClearCase> {};
 
-TEST_P(Clearance, CircleOfTwoThirdsTheDistance)
+TEST_P(PathBuilderClearance, CircleOfTwoThirdsTheDistance)
 {
     auto pl = std::make_unique<AcDbPolyline>();
     for (const V& v : kCcwSquare) pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
@@ -694,7 +694,7 @@ TEST_P(Clearance, CircleOfTwoThirdsTheDistance)
     EXPECT_EQ(IsClearOfContour(pl.get(), GetParam().thread, GetParam().point), GetParam().clear);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Clearance,
+INSTANTIATE_TEST_SUITE_P(Table, PathBuilderClearance,
                          ::testing::Values(ClearCase{P(5, 5), P(5, 0), true},   // radius 3.33, edges 5 away
                                            ClearCase{P(5, 2), P(5, 0), true},   // radius 1.33, edge 2 away
                                            ClearCase{P(5, 1), P(5, -2), false},  // radius 2 reaches y = 0

@@ -147,15 +147,15 @@ struct DirectionCase {
     int normal;
 };
 
-class Direction : public ::testing::TestWithParam<DirectionCase> {};
+class WirePathDirection : public ::testing::TestWithParam<DirectionCase> {};
 
-TEST_P(Direction, OnlyExactZeroIsClockwise)
+TEST_P(WirePathDirection, OnlyExactZeroIsClockwise)
 {
     EXPECT_EQ(NormalizeDirection(GetParam().value), GetParam().normal);
     EXPECT_STREQ(DirectionDigit(GetParam().value), GetParam().normal == 0 ? "0" : "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Direction,
+INSTANTIATE_TEST_SUITE_P(Table, WirePathDirection,
                          ::testing::Values(DirectionCase{0.0, 0}, DirectionCase{-0.0, 0}, DirectionCase{1.0, 1},
                                            DirectionCase{2.0, 1}, DirectionCase{-1.0, 1}, DirectionCase{1e-300, 1},
                                            DirectionCase{0.5, 1}, DirectionCase{std::nan(""), 1},
@@ -267,9 +267,9 @@ struct LeadInShapeCase {
     bool isPath;
 };
 
-class LeadInShape : public WirePathXData, public ::testing::WithParamInterface<LeadInShapeCase> {};
+class WirePathLeadInShape : public WirePathXData, public ::testing::WithParamInterface<LeadInShapeCase> {};
 
-TEST_P(LeadInShape, SecondVertexEqualToTheLast)
+TEST_P(WirePathLeadInShape, SecondVertexEqualToTheLast)
 {
     AcDbPolyline pl;
     for (const AcGePoint2d& p : GetParam().points) pl.addVertexAt(pl.numVerts(), p);
@@ -277,7 +277,7 @@ TEST_P(LeadInShape, SecondVertexEqualToTheLast)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, LeadInShape,
+    Table, WirePathLeadInShape,
     ::testing::Values(LeadInShapeCase{"Square", {{5, 5}, {0, 0}, {1, 0}, {1, 1}, {0, 0}}, true},
                       // Three vertices whose last two coincide still count; the loop is degenerate.
                       LeadInShapeCase{"ThreeVertices", {{5, 5}, {0, 0}, {0, 0}}, true},
@@ -285,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LeadInShapeCase{"NoLeadIn", {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, false}),
     [](const ::testing::TestParamInfo<LeadInShapeCase>& info) { return std::string(info.param.name); });
 
-TEST(LeadInShapeNull, NoPolylineIsNoPath) { EXPECT_FALSE(IsWirePathWithLeadIn(nullptr)); }
+TEST(WirePathLeadInShapeNull, NoPolylineIsNoPath) { EXPECT_FALSE(IsWirePathWithLeadIn(nullptr)); }
 
 }  // namespace
