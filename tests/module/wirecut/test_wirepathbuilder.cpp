@@ -350,6 +350,44 @@ TEST_F(PathBuilderTest, ClearanceTriesPullTheThreadPointOffANearEdge)
     EXPECT_NEAR(path[0].y, 1.0, kTol);
 }
 
+TEST_F(PathBuilderTest, MoveFlagPullsAnOffContourThreadPoint)
+{
+    const AcDbObjectId contour = AddContour(kCcwSquare);
+    CWirePathParams p = Params(P(5, -10), P(5, 0));
+    p.moveThreadPoint = "Y";
+    // First to the lead length by the lead-in builder.
+    std::vector<V> path = Read(Build(contour, p));
+    ASSERT_EQ(path.size(), 7u);
+    EXPECT_NEAR(path[0].x, 5.0, kTol);
+    EXPECT_NEAR(path[0].y, -3.0, kTol);
+
+    // Across the far edge (10 from the entry): half way to it.
+    p.threadPoint = P(5, 20);
+    p.leadLength = 30.0;
+    path = Read(Build(contour, p));
+    ASSERT_EQ(path.size(), 7u);
+    EXPECT_NEAR(path[0].x, 5.0, kTol);
+    EXPECT_NEAR(path[0].y, 5.0, kTol);
+}
+
+TEST_F(PathBuilderTest, Mode2NeverEntersAtAVertex)
+{
+    // 0.04 from the corner is a vertex entry in mode 0; mode 2 builds its (narrow) oil hole there.
+    const AcDbObjectId contour = AddContour(kCcwSquare);
+    CWirePathParams p = Params(P(5, 5), P(0.04, 0.0));
+    p.mode = 2;
+    p.oilWidth = 0.02;
+    const AcDbObjectId path = Build(contour, p);
+    const std::vector<V> verts = Read(path);
+    ASSERT_EQ(verts.size(), 4u + 5u);
+    EXPECT_NEAR(verts[2].x, 0.05, kTol);
+    EXPECT_NEAR(verts[7].x, 0.03, kTol);
+    EXPECT_EQ(XData(path, "WIROIL")[3], "1040:0.4");
+
+    p.mode = 0;
+    EXPECT_EQ(Read(Build(contour, p)).size(), 6u);
+}
+
 TEST_F(PathBuilderTest, ThreadPointOffTheContourIsNotPulledWithoutTheFlag)
 {
     const AcDbObjectId contour = AddContour(kCcwSquare);
