@@ -8,6 +8,7 @@
 
 #include "dxf/records.h"
 #include "dxf/tags.h"
+#include "dxf/text.h"
 
 namespace cadhost::dxf {
 
@@ -238,6 +239,12 @@ std::string Emitter::run() {
     mW.str(0, "ENDSEC");
     if (!mR12) objects();
     mW.str(0, "EOF");
+    const std::string codepage = encodeForOldFile(mOut);
+    if (codepage != "ANSI_1252") {
+        const std::string placeholder = "$DWGCODEPAGE\n  3\nANSI_1252\n";
+        const std::size_t at = mOut.find(placeholder);
+        if (at != std::string::npos) mOut.replace(at, placeholder.size(), "$DWGCODEPAGE\n  3\n" + codepage + "\n");
+    }
     return std::move(mOut);
 }
 
@@ -249,9 +256,10 @@ void Emitter::header() {
     if (!mR12) {
         mW.str(9, "$ACADMAINTVER");
         mW.integer(70, 6);
-        mW.str(9, "$DWGCODEPAGE");
-        mW.str(3, "ANSI_1252");
     }
+    // The code page is settled once the whole text is known (see run()).
+    mW.str(9, "$DWGCODEPAGE");
+    mW.str(3, "ANSI_1252");
     const Header& h = mIn.header;
     Vec3 zero;
     mW.str(9, "$INSBASE");

@@ -6,6 +6,7 @@
 
 #include "dxf/records.h"
 #include "dxf/tags.h"
+#include "dxf/text.h"
 
 namespace cadhost::dxf {
 
@@ -794,7 +795,8 @@ Drawing parseDrawing(std::string_view data, const ParseOptions& options) {
         throw ParseFailure{1, "this is a DWG file, not DXF; only ASCII DXF can be opened"};
     std::size_t firstNonBlank = data.find_first_not_of(" \t\r\n");
     if (firstNonBlank == std::string_view::npos) throw ParseFailure{1, "file is empty"};
-    Parser p(data, options);
+    std::string utf8;
+    Parser p(textToUtf8(data, utf8) ? std::string_view(utf8) : data, options);
     return p.run();
 }
 

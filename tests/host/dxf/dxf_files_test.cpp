@@ -179,6 +179,45 @@ TEST(DxfR12, SplineGoesOutAsA3dPolylineThroughTheCurve) {
     EXPECT_TRUE(pts[pts.size() / 2].isEqualTo(AcGePoint3d(2, 1.5, 0), AcGeTol(1e-12, 1e-12)));
 }
 
+// Files before R2007 hold text in their code page (\U+XXXX for the rest); the host keeps UTF-8
+// and writes CJK text in GBK, other text in code page 1252.
+TEST(DxfText, CodePagesAndEscapesBecomeUtf8AndGoOutAgain) {
+    struct Case {
+        const char* name;
+        std::string header;  // $DWGCODEPAGE value, or none
+        std::string layer;   // as written in the file
+        std::string utf8;    // as the host holds it
+        const char* written;  // code page the writer picks
+        std::string out;     // the name as written back
+    } cases[] = {
+        {"GBK", "ANSI_936", "\xB2\xE2\xCA\xD4", "\xE6\xB5\x8B\xE8\xAF\x95", "ANSI_936", "\xB2\xE2\xCA\xD4"},
+        {"code page 1252", "ANSI_1252", "\xD8" "10", "\xC3\x98" "10", "ANSI_1252", "\xD8" "10"},
+        {"no code page given", "", "\xD8", "\xC3\x98", "ANSI_1252", "\xD8"},
+        {"escapes", "ANSI_1252", "\\U+03A9-\\u+00d8", "\xCE\xA9-\xC3\x98", "ANSI_1252", "\\U+03A9-\xD8"},
+        {"CJK escaped in 1252", "ANSI_1252", "\\U+5207", "\xE5\x88\x87", "ANSI_936", "\xC7\xD0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n";
+        if (!c.header.empty()) file += "9\n$DWGCODEPAGE\n3\n" + c.header + "\n";
+        file += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n" + c.layer + "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+        AcDbDatabase db(false);
+        cadhost::DxfError err;
+        ASSERT_TRUE(cadhost::loadDxfFromMemory(file, "text.dxf", db, err)) << err.text();
+        {
+            cadhost::HostAccess access;
+            auto ents = modelEntities(db);
+            ASSERT_EQ(ents.size(), 1u);
+            EXPECT_EQ(ents[0]->layerName(), c.utf8);
+        }
+        for (cadhost::DxfVersion v : {cadhost::DxfVersion::R2000, cadhost::DxfVersion::R12}) {
+            const std::string out = cadhost::dxfText(db, v);
+            EXPECT_NE(out.find(std::string("$DWGCODEPAGE\n  3\n") + c.written + "\n"), std::string::npos);
+            EXPECT_NE(out.find("\n  8\n" + c.out + "\n"), std::string::npos) << out.substr(out.find("ENTITIES"), 200);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Broken files: one message naming the line, nothing loaded.
 

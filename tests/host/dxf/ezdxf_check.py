@@ -7,7 +7,7 @@
 
 Exit status 0 when all is well; otherwise the first difference is printed and the status is 1.
 """
-import math
+import re
 import sys
 
 import ezdxf
@@ -19,6 +19,7 @@ def make(version, path):
     doc.linetypes.add("DASHED", pattern=[0.75, 0.5, -0.25], description="Dashed __ __ __")
     doc.layers.add("CUT", color=1, linetype="DASHED")
     doc.layers.add("MARK", color=3)
+    doc.layers.add("切割", color=2)
     off = doc.layers.add("PARKED", color=5)
     off.off()
     off.lock()
@@ -57,6 +58,8 @@ def make(version, path):
         hatch = msp.add_hatch(color=4)
         hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
     msp.add_text("PUNCH 1", dxfattribs={"insert": (3, 7), "height": 0.35, "rotation": 15, "layer": "MARK"})
+    msp.add_text("沖頭 1", dxfattribs={"insert": (3, 9), "height": 0.35, "layer": "切割"})
+    msp.add_text("Ø10 ±0.01", dxfattribs={"insert": (3, 11), "height": 0.35})
     blk = doc.blocks.new("-sangle")
     blk.add_line((0, 0), (1, 0))
     blk.add_circle((0, 0), 0.2, dxfattribs={"color": 2})
@@ -68,7 +71,7 @@ def make(version, path):
     first = next(e for e in msp if e.dxftype() in ("LWPOLYLINE", "POLYLINE"))
     first.set_xdata("WIRDIR", wirdir)
     first.set_xdata("KX_ANG_OFFSET", [(1040, -0.5), (1000, "offset")])
-    msp.query("CIRCLE")[0].set_xdata("WIRDIR", [(1000, "CCW"), (1070, 0)])
+    msp.query("CIRCLE")[0].set_xdata("WIRDIR", [(1000, "CCW 順時針"), (1070, 0)])
     doc.saveas(path)
 
 
@@ -145,7 +148,20 @@ def geometry(e):
     return []
 
 
+def text(x):
+    """Strings as the reader shows them: \\U+XXXX of files before R2007 decoded."""
+    if isinstance(x, str):
+        return re.sub(r"\\[Uu]\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), x)
+    if isinstance(x, (list, tuple)) and not hasattr(x, "x"):
+        return type(x)(text(y) for y in x) if isinstance(x, tuple) else [text(y) for y in x]
+    return x
+
+
 def describe(e, old=False):
+    return text(describe_raw(e, old))
+
+
+def describe_raw(e, old=False):
     # A plain 2-D POLYLINE of a file older than the lightweight polyline is read as one.
     if old and e.dxftype() == "POLYLINE" and not e.is_3d_polyline and not e.is_poly_face_mesh \
             and not e.is_polygon_mesh:
@@ -182,8 +198,9 @@ def compare(src_path, out_path, keep_handles=True):
             da[4], db[4] = [da[4][0], da[4][4]], [db[4][0], db[4][4]]
         if not close(da, db, 1e-12):
             fail(f"{a.dxftype()} {a.dxf.handle} differs:\n  {da}\n  {db}")
+    out_layers = {text(layer.dxf.name): layer for layer in out.layers}
     for layer in src.layers:
-        other = out.layers.get(layer.dxf.name)
+        other = out_layers.get(text(layer.dxf.name))
         if other is None:
             fail("layer " + layer.dxf.name + " is missing")
         for key in ("color", "linetype", "flags"):
@@ -203,7 +220,7 @@ def compare(src_path, out_path, keep_handles=True):
 
 
 def common(e):
-    return [e.dxf.layer, e.dxf.get("color", 256), e.dxf.get("linetype", "BYLAYER").upper(), xdata_of(e)]
+    return text([e.dxf.layer, e.dxf.get("color", 256), e.dxf.get("linetype", "BYLAYER").upper(), xdata_of(e)])
 
 
 def polyline_points(e):
@@ -238,7 +255,7 @@ def compare_r12(src_path, out_path):
             if t == "SPLINE" and not (close(ends[0], got[0], 1e-9) and close(ends[1], got[1], 1e-9)):
                 fail(f"{t} {a.dxf.handle} runs from {got}, the curve from {ends}")
         elif t == "MTEXT":
-            if b.dxftype() != "TEXT" or b.dxf.text != a.text.split("\\P")[0]:
+            if b.dxftype() != "TEXT" or text(b.dxf.text) != text(a.text.split("\\P")[0]):
                 fail(f"MTEXT {a.dxf.handle} became {b.dxftype()} {b.dxf.get('text')}")
         elif not close(describe(a)[4], describe(b)[4]):
             fail(f"{t} {a.dxf.handle} differs:\n  {describe(a)}\n  {describe(b)}")
