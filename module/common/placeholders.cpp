@@ -25,7 +25,6 @@
 #include "wirecut/pathoffsets.h"
 #include "wirecut/punchnumbering.h"
 #include "wirecut/startholes.h"
-#include "wirecut/wirepath.h"
 
 #include <host/editor.h>
 #include <host/runtime.h>
@@ -49,11 +48,6 @@ void CmdConvertSpline() { NotAvailableYet("CONVERTSPLINE"); }
 void CmdLinkPolyline() { NotAvailableYet("LINKPOLYLINE"); }
 
 // Wire cut.
-void LispWPath(const resbuf*, AcDbObjectId& pathId)
-{
-    NotAvailableYet("tzk_wpath");
-    pathId.setNull();
-}
 void LispAwPath(const resbuf*, std::vector<AcDbObjectId>& pathIds, bool& asSet)
 {
     NotAvailableYet("tzk_awpath");

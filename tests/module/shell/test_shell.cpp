@@ -306,7 +306,7 @@ std::vector<RowCase> RowCases()
         {"tzk_4line", stub("tzk_4line"), Empty::Void},
         {"tzk_xyaxis", stub("tzk_xyaxis"), Empty::Nil},
         {"tzk_chkpio", "", Empty::Text, "Q"},
-        {"tzk_wpath", stub("tzk_wpath"), Empty::Nil},
+        {"tzk_wpath", "\n Parameters error!", Empty::Nil},
         {"tzk_adir", stub("tzk_adir"), Empty::EmptySet},
         {"tzk_sortstr", stub("tzk_sortstr"), Empty::Nil},
         {"tzk_sortpoint", stub("tzk_sortpoint"), Empty::Nil},
