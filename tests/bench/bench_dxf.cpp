@@ -62,6 +62,17 @@ void BM_DxfLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfLoad)->Unit(benchmark::kMillisecond);
 
+// The reader alone, into plain records: what the file format costs without the database.
+void BM_DxfParseOnly(benchmark::State& state) {
+    const std::string& text = drawingText();
+    for (auto _ : state) {
+        Drawing d = parseDrawing(text);
+        benchmark::DoNotOptimize(d.modelSpace.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DxfParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_DxfSave(benchmark::State& state, cadhost::DxfVersion version) {
     AcDbDatabase& db = loadedDrawing();
     std::size_t bytes = 0;

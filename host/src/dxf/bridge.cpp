@@ -9,6 +9,8 @@
 #include <cstring>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "dxf/tags.h"
 #include "host/runtime.h"
@@ -127,6 +129,7 @@ private:
     const Drawing& mIn;
     AcDbDatabase& mDb;
     std::map<std::string, AcDbObjectId> mBlocks;  // upper-case name -> record
+    std::unordered_map<std::string, AcDbObjectId> mLayerIds;  // as entities spell them
 };
 
 // Adds a record to a table open for write (or finds the one of that name) and gives it the
@@ -368,7 +371,14 @@ void Builder::fill(AcDbBlockTableRecord* record, const std::vector<Entity>& enti
             continue;
         }
         // Names are looked up in the entity's own database, so only once it is in there.
-        ent->setLayer(c.layer.empty() ? "0" : c.layer.c_str());
+        const std::string& layer = c.layer.empty() ? std::string("0") : c.layer;
+        auto known = mLayerIds.find(layer);
+        if (known == mLayerIds.end()) {
+            ent->setLayer(layer.c_str());
+            known = mLayerIds.emplace(layer, ent->layerId()).first;
+        } else {
+            ent->setLayer(known->second);
+        }
         ent->setColorIndex(static_cast<Adesk::UInt16>(c.color));
         if (!c.linetype.empty()) ent->setLinetype(c.linetype.c_str());
         if (resbuf* xd = xdataList(c.xdata)) {
@@ -396,10 +406,12 @@ void Builder::run() {
     linetypes();
     layers();
     // Layers and linetypes that entities name without the file listing them.
+    std::unordered_set<std::string> layersSeen, linetypesSeen;
     auto referenced = [&](const std::vector<Entity>& list) {
         for (const Entity& e : list) {
-            ensureLayer(e.common.layer.empty() ? "0" : e.common.layer);
-            ensureLinetype(e.common.linetype);
+            const std::string& layer = e.common.layer.empty() ? std::string("0") : e.common.layer;
+            if (layersSeen.insert(layer).second) ensureLayer(layer);
+            if (linetypesSeen.insert(e.common.linetype).second) ensureLinetype(e.common.linetype);
         }
     };
     referenced(mIn.modelSpace);
@@ -439,7 +451,7 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
     c.layer = ent->layerName();
     c.color = ent->colorIndex();
     c.linetype = ent->linetypeName();
-    if (upper(c.linetype) == "BYLAYER") c.linetype.clear();
+    if (c.linetype.size() == 7 && upper(c.linetype) == "BYLAYER") c.linetype.clear();
     if (resbuf* xd = ent->xData(nullptr)) {
         c.xdata = xdataRecords(xd);
         acutRelRb(xd);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <type_traits>
+#include <unordered_set>
 #include <variant>
 
 #include "dxf/records.h"
@@ -181,11 +182,14 @@ void Emitter::prepare() {
     if (findStyle("Standard") == mStyles.end()) mStyles.insert(mStyles.begin(), named(StyleRec{}, "Standard"));
     if (findApp("ACAD") == mApps.end()) mApps.insert(mApps.begin(), named(AppIdRec{}, "ACAD"));
 
+    // Names already looked at, so that each distinct name is searched for once.
+    std::unordered_set<std::string> seenLayers, seenLinetypes;
     auto need = [&](const std::vector<Entity>& list) {
         for (const Entity& e : list) {
             const Common& c = e.common;
-            if (findLayer(c.layer) == mLayers.end()) mLayers.push_back(named(LayerRec{}, c.layer));
-            if (!c.linetype.empty() && findLtype(c.linetype) == mLinetypes.end()) mLinetypes.push_back(named(LinetypeRec{}, c.linetype));
+            if (seenLayers.insert(c.layer).second && findLayer(c.layer) == mLayers.end()) mLayers.push_back(named(LayerRec{}, c.layer));
+            if (!c.linetype.empty() && seenLinetypes.insert(c.linetype).second && findLtype(c.linetype) == mLinetypes.end())
+                mLinetypes.push_back(named(LinetypeRec{}, c.linetype));
             for (const XApp& a : c.xdata)
                 if (findApp(a.name) == mApps.end()) mApps.push_back(named(AppIdRec{}, a.name));
             if (auto* t = std::get_if<Text>(&e.geometry); t && findStyle(t->style) == mStyles.end()) mStyles.push_back(named(StyleRec{}, t->style));

@@ -33,7 +33,9 @@ struct Body {
 
 class Parser {
 public:
-    Parser(std::string_view data, const ParseOptions& options) : mReader(data), mOptions(options) {}
+    Parser(std::string_view data, const ParseOptions& options) : mReader(data), mOptions(options), mSize(data.size()) {
+        mHandles.reserve(std::min<std::size_t>(mSize / 150, 1u << 22));
+    }
 
     Drawing run();
 
@@ -65,6 +67,7 @@ private:
     std::unordered_map<std::uint64_t, int> mHandles;
     std::unordered_map<std::string, std::uint64_t> mBlockRecords;  // upper-cased name -> handle
     bool mOldFile = false;
+    std::size_t mSize = 0;
 };
 
 Tag Parser::expectTag(const char* context) {
@@ -309,9 +312,9 @@ void Parser::blocks(const Tag& section) {
 }
 
 void Parser::entities(const Tag& section) {
-    std::vector<Entity> list;
-    entityList(list, "ENDSEC", section);
-    for (Entity& e : list) mDrawing.modelSpace.push_back(std::move(e));
+    // Room for about one entity per 200 bytes of file spares most of the regrowing.
+    if (mDrawing.modelSpace.empty()) mDrawing.modelSpace.reserve(std::min<std::size_t>(mSize / 200, 1u << 22));
+    entityList(mDrawing.modelSpace, "ENDSEC", section);
 }
 
 Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener) {
