@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/geomhelpers.h"
+#include "host/runtime.h"
 
 namespace {
 
@@ -193,6 +194,27 @@ TEST(PolarPoint, WindowAndDirection)
     EXPECT_NEAR(out.y, 0.0, 1e-12);
 }
 
+// The window decides which angle reaches the host, which shows in the last bits.
+TEST(PolarPoint, HandsTheHostTheAngleOfItsWindow)
+{
+    struct Case { double angle; double sent; };
+    const Case cases[] = {
+        {-0.00005, -0.00005},           // kept, not raised to 2 pi - 0.00005
+        {-0.0002, -0.0002 + kTwoPi},
+        {kTwoPi, kTwoPi},               // kept, not lowered to 0
+        {kTwoPi + 1e-9, kTwoPi + 1e-9 - kTwoPi},
+    };
+    const ads_point base = {1.0, 2.0, 0.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ads_point expected;
+        acutPolar(base, c.sent, 3.0, expected);
+        const AcGePoint3d p = PolarPoint(AcGePoint3d(1.0, 2.0, 0.0), c.angle, 3.0);
+        EXPECT_EQ(p.x, expected[0]);
+        EXPECT_EQ(p.y, expected[1]);
+    }
+}
+
 TEST(PolarPoint, HugeAngleEndsAndNonFiniteAngleGivesNaNPoint)
 {
     const AcGePoint3d p = PolarPoint(AcGePoint3d(0, 0, 0), 1e12, 1.0);
@@ -215,6 +237,7 @@ TEST(GetIncludedAngle, FoldsToAtMostPi)
         {0.0, 1.5 * kPi, kHalfPi},       // 270 degrees one way is 90 the other
         {1.5 * kPi, 0.0, kHalfPi},
         {0.1, kTwoPi - 0.1, 0.2},
+        {kPi + 0.0005, 0.0, kPi - 0.0005},   // just past pi: folded
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.a1);
