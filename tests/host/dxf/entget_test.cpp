@@ -141,8 +141,8 @@ TEST_F(EntGet, ArcAnglesInRadiansAndItsColour) {
     for (const resbuf* rb = list; rb; rb = rb->rbnext) by[rb->restype] = rb;
     ASSERT_TRUE(by.count(62) && by.count(50) && by.count(51) && by.count(40));
     EXPECT_EQ(by[62]->resval.rint, 1);
-    EXPECT_DOUBLE_EQ(by[50]->resval.rreal, M_PI / 2);
-    EXPECT_DOUBLE_EQ(by[51]->resval.rreal, M_PI);
+    EXPECT_DOUBLE_EQ(by[50]->resval.rreal, AcGe::kPi / 2);
+    EXPECT_DOUBLE_EQ(by[51]->resval.rreal, AcGe::kPi);
     EXPECT_EQ(by[40]->resval.rreal, 3.0);
     acutRelRb(list);
 }
