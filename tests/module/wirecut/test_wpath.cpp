@@ -52,10 +52,11 @@ struct Item {
     int type;
     double x = 0.0, y = 0.0, z = 0.0;
     std::string text;
+    ads_name name = {0, 0};
 };
 Item Make(int type, double x = 0.0, double y = 0.0, double z = 0.0, const char* text = "")
 {
-    Item it{type, 0.0, 0.0, 0.0, ""};
+    Item it{type, 0.0, 0.0, 0.0, "", {0, 0}};
     it.x = x;
     it.y = y;
     it.z = z;
@@ -71,6 +72,7 @@ Item Str(const char* s) { return Make(RTSTR, 0, 0, 0, s); }
 Item Nil() { return Make(RTNIL); }
 Item Lb() { return Make(RTLB); }
 Item Le() { return Make(RTLE); }
+
 
 resbuf* BuildArgs(const std::vector<Item>& items)
 {
@@ -89,6 +91,7 @@ resbuf* BuildArgs(const std::vector<Item>& items)
         case RTSHORT:
         case RTLONG: rb = acutBuildList(it.type, static_cast<int>(it.x), 0); break;
         case RTSTR: rb = acutBuildList(RTSTR, it.text.c_str(), 0); break;
+        case RTENAME: rb = acutBuildList(RTENAME, it.name, 0); break;
         default: rb = acutNewRb(it.type); break;
         }
         *tail = rb;
@@ -418,6 +421,67 @@ TEST_F(WPathTest, ArgumentTable)
         const V& a = v[2];
         const V& b = v[v.size() - 2];
         EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), tc.chord, kTol) << Describe(v);
+    }
+}
+
+// Outside input: any value at any position of the list, on each route, is refused with the
+// message or makes a sound path; nothing stays open and nothing is lost.
+TEST_F(WPathTest, AnyValueAtAnyPositionIsSafe)
+{
+    const std::vector<Item> values = {
+        Real(kNaN), Real(kInf), Real(-kInf), Real(1e300), Real(-1e300), Real(1e12), Real(-1.0), Real(0.0),
+        Short(-32768), Long(2147483647), Str(""), Str("1e999"), Str("-99999999999999999999"), Nil(), Lb(),
+        Pt(kNaN, kInf), Pt3(1e300, -1e300, 0), Make(RTENAME),
+    };
+    struct Route {
+        const char* name;
+        AcGePoint2d at;
+    };
+    const std::vector<Route> routes = {{"polyline", {5, 0}}, {"circle", {35, 0}}, {"chain", {65, 0}}};
+    for (const Route& route : routes) {
+        const std::vector<Item> base = With(Required(route.at, route.at, Short(1)), {Real(1.2), Real(0.4), Real(0.25), Str("Y")});
+        for (std::size_t position = 0; position <= base.size(); ++position) {
+            for (std::size_t k = 0; k < values.size(); ++k) {
+                SCOPED_TRACE(std::string(route.name) + " item " + std::to_string(position + 1) + " value " + std::to_string(k));
+                cadhost::resetSession();
+                db = acdbHostApplicationServices()->workingDatabase();
+                const AcDbObjectId square = AddPolyline(kCcwSquare);
+                AddCircle(35, 5, 5);
+                Add(new AcDbLine(AcGePoint3d(60, 0, 0), AcGePoint3d(70, 0, 0)));
+                Add(new AcDbLine(AcGePoint3d(70, 0, 0), AcGePoint3d(65, 8, 0)));
+                Add(new AcDbLine(AcGePoint3d(65, 8, 0), AcGePoint3d(60, 0, 0)));
+                resbuf quiet{};
+                quiet.restype = RTSHORT;
+                quiet.resval.rint = 0;
+                ASSERT_EQ(acedSetVar("CMDECHO", &quiet), RTNORM);  // the chain's zooms print nothing
+                Item value = values[k];
+                if (value.type == RTENAME) acdbGetAdsName(value.name, square);
+                std::vector<Item> items = base;
+                if (position < items.size()) {
+                    items[position] = value;
+                } else {
+                    items.push_back(value);
+                }
+                if (values[k].type == RTLB) items.insert(items.begin() + static_cast<long>(position) + 1, Le());
+
+                const AcDbObjectId path = Call(items);
+                EXPECT_TRUE(printed.empty() || printed == kParamsError ||
+                            printed.find("Can't calculate start cut angle") != std::string::npos)
+                    << printed;
+                EXPECT_EQ(cadhost::openObjectCount(), 0);
+                ASSERT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
+                for (const EntityInfo& e : Live()) {
+                    if (e.kind != "AcDbPolyline") continue;
+                    for (const V& v : Read(e.id)) {
+                        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge)) << Describe(Read(e.id));
+                    }
+                }
+                // Without a path the user's entities are all there.
+                if (path.isNull()) {
+                    EXPECT_EQ(Live().size(), 5u);
+                }
+            }
+        }
     }
 }
 
