@@ -117,6 +117,9 @@ int run(int argc, char** argv) {
             std::cerr << dxfError.text() << "\n";
             return kExitBadInput;
         }
+        if (!dxfError.dropped.empty())
+            std::cerr << "cadhost: " << o.open << ": not loaded, this host does not keep them (a save will not carry them): "
+                      << dxfError.dropped << "\n";
     }
     if (!o.root.empty()) setMachineRoot(o.root);
     newDocument();

@@ -15,6 +15,9 @@ struct DxfError {
     std::string file;
     int line = 0;  // 1-based line of the file; 0 when the file could not be read at all
     std::string message;
+    // Set on success too: what the file holds that this host does not keep, e.g.
+    // "2 HATCH, 1 LINE (paper space)"; empty when everything was loaded.
+    std::string dropped;
     // "cadhost: FILE:LINE: message", the one line printed for a file that does not load.
     std::string text() const;
 };

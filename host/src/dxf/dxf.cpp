@@ -23,7 +23,7 @@ std::string DxfError::text() const {
 }
 
 bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db, DxfError& err) {
-    err = DxfError{name, 0, ""};
+    err = DxfError{name, 0, "", ""};
     dxf::Drawing drawing;
     try {
         drawing = dxf::parseDrawing(data);
@@ -33,6 +33,10 @@ bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatab
         err.message = f.message;
         return false;
     }
+    for (const auto& [type, count] : drawing.dropped) {
+        if (!err.dropped.empty()) err.dropped += ", ";
+        err.dropped += std::to_string(count) + " " + type;
+    }
     dxf::buildDatabase(drawing, db);
     db.setFilename(name);
     return true;
@@ -41,13 +45,13 @@ bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatab
 bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno)};
+        err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno), ""};
         return false;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) {
-        err = DxfError{path, 0, "cannot read the drawing"};
+        err = DxfError{path, 0, "cannot read the drawing", ""};
         return false;
     }
     return loadDxfFromMemory(buffer.str(), path, db, err);

@@ -63,6 +63,7 @@ private:
     TagReader mReader;
     ParseOptions mOptions;
     Drawing mDrawing;
+    bool mLastPaperSpace = false;
     Body mBody;  // reused to spare allocations
     std::unordered_map<std::uint64_t, int> mHandles;
     std::unordered_map<std::string, std::uint64_t> mBlockRecords;  // upper-cased name -> handle
@@ -461,8 +462,10 @@ void checkEntity(Entity& e) {
 }
 
 bool Parser::entity(Body& body, Entity& out) {
+    mLastPaperSpace = false;
     bool kept = entityBody(body, out);
     if (kept) checkEntity(out);
+    else mDrawing.dropped[std::string(body.head.trimmed()) + (mLastPaperSpace ? " (paper space)" : "")]++;
     return kept;
 }
 
@@ -577,7 +580,10 @@ bool Parser::entityBody(Body& body, Entity& out) {
         readXData(tags, xfrom, xdata);
         polylineVertices(p, opener);
         c.xdata = std::move(xdata);
-        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) return false;
+        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
+        mLastPaperSpace = true;
+        return false;
+    }
         noteHandle(c.handle, c.line);
         // Polygon meshes and polyface meshes are not kept.
         if (p.flags & (16 | 64)) return false;
@@ -724,13 +730,19 @@ bool Parser::entityBody(Body& body, Entity& out) {
         (void)attribs;
         skipAttribs();
         out.geometry = std::move(n);
-        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) return false;
+        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
+        mLastPaperSpace = true;
+        return false;
+    }
         noteHandle(c.handle, c.line);
         return true;
     } else {
         return false;  // not kept
     }
-    if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) return false;
+    if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
+        mLastPaperSpace = true;
+        return false;
+    }
     readXData(tags, xfrom, c.xdata);
     noteHandle(c.handle, c.line);
     return true;

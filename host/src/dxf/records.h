@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -224,6 +225,9 @@ struct Drawing {
     std::vector<Entity> modelSpace;
     std::uint64_t modelSpaceHandle = 0;  // block table record of *Model_Space, 0 when unknown
     std::uint64_t paperSpaceHandle = 0;
+    // Entities the file holds that this host does not keep, counted by type ("HATCH",
+    // "LINE (paper space)"), so the user can be told that a save will not carry them.
+    std::map<std::string, int> dropped;
 };
 
 struct ParseOptions {

@@ -302,9 +302,13 @@ TEST(DxfReader, ToleratesLayoutAndSkipsWhatItDoesNotKeep) {
          "999\nwritten by hand\n  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  0\nENDSEC\n"
          "  0  \nSECTION\n  2\nENTITIES\n  0\n3DFACE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n"
          "  0\nCIRCLE\n  5\n  3B  \n  8\nHOLES\n 10\n  1.5  \n 20\n-2\n 40\n+0.25\n"
-         "  0\nHATCH\n 10\n0\n  0\nENDSEC\n  0\nEOF\nanything after EOF\n");
+         "  0\nHATCH\n 10\n0\n  0\nLINE\n 67\n1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+         "  0\nENDSEC\n  0\nEOF\nanything after EOF\n");
     AcDbDatabase db(false);
-    ASSERT_TRUE(loadFile(dir.file("loose.dxf"), db));
+    cadhost::DxfError err;
+    ASSERT_TRUE(cadhost::loadDxf(dir.file("loose.dxf"), db, err)) << err.text();
+    // What is left out is named, so the user knows a save will not carry it.
+    EXPECT_EQ(err.dropped, "1 3DFACE, 1 HATCH, 1 LINE (paper space)");
     cadhost::HostAccess access;
     auto ents = modelEntities(db);
     ASSERT_EQ(ents.size(), 1u);
