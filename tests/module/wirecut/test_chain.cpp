@@ -348,10 +348,11 @@ TEST_F(ChainTest, ThreeEntitiesAtOneEnd)
 
 TEST_F(ChainTest, PolylinesAreTakenOnlyWhenNoLineOrArcTouches)
 {
-    // A closed polyline is a contour of its own; the crossing line touches no end; the open
-    // polyline is joined.
+    // A closed polyline is a contour of its own, a polyline of one point has nothing to join, the
+    // crossing line touches no end; the open polyline is joined.
     const AcDbObjectId first = Line(0, 0, 10, 0);
     Polyline({{10, 0, 0}, {12, -2, 0}, {14, 0, 0}}, true);
+    Polyline({{10, 0, 0}, {10, 0, 0}});  // no line or arc segment: nothing to join
     Line(10, -5, 10, 5);
     const AcDbObjectId w = Polyline({{10, 0, 0}, {20, 0, 0}, {20, 5, 0}});
     used.clear();
@@ -484,6 +485,20 @@ TEST_F(ChainPathTest, SquareOfLinesBecomesAPathWithoutADoubledVertex)
         expected.push_back(path);
         EXPECT_EQ(Live(), expected);
     }
+}
+
+TEST_F(ChainPathTest, LineArcLine)
+{
+    const AcDbObjectId bottom = Line(0, 0, 10, 0);
+    Arc(10, 5, 5, -kPi / 2, kPi / 2);
+    Line(10, 10, 0, 0);
+    CWirePathParams params = Params(P(5, 0), "Y");
+    params.leadLength = 1.0;
+    AcDbObjectId path;
+    BuildWirePathFromChain(bottom, params, path);
+    ASSERT_FALSE(path.isNull());
+    ExpectVertices(Read(path), {{5, 1, 0}, {5, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 0, 0}, {5, 0, 0}});
+    EXPECT_EQ(Live(), std::vector<AcDbObjectId>{path});
 }
 
 TEST_F(ChainPathTest, LineAndHalfCircleMakeATwoVertexContour)
