@@ -310,14 +310,15 @@ bool SetWirePathDirection(AcDbObjectId id)
     AcGePoint2d second, last;
     const bool isPath = n >= 3 && polyline->getPointAt(1, second) == Acad::eOk &&
                         polyline->getPointAt(n - 1, last) == Acad::eOk && second == last;
-    std::unique_ptr<AcDbPolyline> loop(isPath ? AcDbPolyline::cast(polyline->clone()) : nullptr);
+    std::unique_ptr<AcRxObject> copy(isPath ? polyline->clone() : nullptr);
     polyline->close();
+    AcDbPolyline* loop = AcDbPolyline::cast(copy.get());
     if (loop == nullptr) return false;
 
     loop->removeVertexAt(0);
     loop->setClosed(true);
-    const int orientation = GetPolylineDirection(loop.get());
-    loop.reset();
+    const int orientation = GetPolylineDirection(loop);
+    copy.reset();
     if (orientation < 0) return false;
 
     CString digit;
