@@ -4,6 +4,7 @@
 Layer CONTOUR (red): the plate outline with rounded corners, a keyed punch opening and an
 obround slot, all closed lightweight polylines whose arcs are bulges.
 Layer HOLES (green): dowel and screw holes, with centre marks as lines.
+Layer WIRE (cyan): empty, for the wire paths that examples/wirepaths.lsp makes.
 Run with Debian's python3-ezdxf:  /usr/bin/python3 examples/make-die-plate.py
 """
 import math
@@ -49,6 +50,8 @@ def main(path):
         msp.add_line((x - m, y), (x + m, y), dxfattribs={"layer": "HOLES"})
         msp.add_line((x, y - m), (x, y + m), dxfattribs={"layer": "HOLES"})
 
+    # Added last so that the entities keep the handles they had before the layer existed.
+    doc.layers.add("WIRE", color=4)
     doc.saveas(path)
 
 

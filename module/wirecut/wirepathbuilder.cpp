@@ -260,7 +260,9 @@ void BuildLeadInWirePath(const AcDbObjectId& contourId, const CWirePathParams& p
     auto path = std::make_unique<AcDbPolyline>();
     for (std::size_t i = 0; i < plan.vertices.size(); ++i) {
         const PathVertex& v = plan.vertices[i];
-        path->addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(v.pt.x, v.pt.y), v.bulge, -1.0, -1.0);
+        // A straight segment walked backwards negates a zero bulge; store a plain 0.0, not -0.0.
+        const double bulge = v.bulge == 0.0 ? 0.0 : v.bulge;
+        path->addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(v.pt.x, v.pt.y), bulge, -1.0, -1.0);
     }
     if (!params.layer.IsEmpty()) path->setLayer(params.layer.GetString());
 
