@@ -7,41 +7,17 @@
 #include <vector>
 
 #include "common/containment.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "host/strict.h"
 
 namespace {
 
-struct Vtx {
-    double x = 0.0;
-    double y = 0.0;
-    double bulge = 0.0;
-};
-using Shape = std::vector<Vtx>;
+using namespace kvtest;
 
-std::unique_ptr<AcDbPolyline> MakePolyline(const Shape& verts, bool closed = true)
-{
-    auto pline = std::make_unique<AcDbPolyline>();
-    for (const Vtx& v : verts) pline->addVertexAt(pline->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
-    pline->setClosed(closed);
-    return pline;
-}
-
-// The same outline walked the other way: vertices reversed, every arc turning the other way.
-Shape Reversed(const Shape& shape)
-{
-    Shape out;
-    const std::size_t n = shape.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = n - 1 - k;
-        const double bulge = -shape[(i + n - 1) % n].bulge;
-        out.push_back({shape[i].x, shape[i].y, bulge});
-    }
-    return out;
-}
+using Shape = std::vector<V>;
 
 // Outlines used throughout; all counter-clockwise.
 const Shape kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -54,40 +30,7 @@ const Shape kCircle = {{1, 0, 1}, {-1, 0, 1}};
 const Shape kSlot = {{0, 0}, {10, 0, 1}, {10, 4}, {0, 4, 1}};
 const Shape kEll = {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}};
 
-// A fresh drawing per test; whatever a helper opens must be closed again when it returns.
-class ContainmentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-        cadhost::takePrinted();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
-
-    AcDbDatabase* db = nullptr;
-};
+class ContainmentTest : public DrawingTest {};
 
 // ---- point in polyline -------------------------------------------------------------------------
 

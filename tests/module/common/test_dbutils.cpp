@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/dbutils.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -14,30 +15,19 @@
 
 namespace {
 
-// A fresh drawing per test with one pick-box pixel = one drawing unit; whatever a helper opens
-// must be closed again when it returns.
-class DbUtilsTest : public ::testing::Test {
+using namespace kvtest;
+
+// One pick-box pixel is one drawing unit.
+class DbUtilsTest : public DrawingTest {
 protected:
     void SetUp() override
     {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
+        DrawingTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(cadhost::setSystemVariableFromText("VIEWSIZE", "1000", error)) << error;
         SetPickbox(3);
         cadhost::takePrinted();
-        setsBefore = cadhost::liveSelectionSetCount();
-        resbufsBefore = cadhost::liveResbufCount();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-        EXPECT_EQ(cadhost::liveSelectionSetCount(), setsBefore);
-        EXPECT_EQ(cadhost::liveResbufCount(), resbufsBefore);
     }
 
     static void SetPickbox(short value)
@@ -55,20 +45,6 @@ protected:
         return rb.resval.rint;
     }
 
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
-
     AcDbObjectId AddLine(double x1, double y1, double x2, double y2)
     {
         return Add(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
@@ -78,30 +54,6 @@ protected:
     {
         return Add(new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d::kZAxis, r));
     }
-
-    std::vector<AcDbObjectId> ModelSpaceIds()
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        db->getBlockTable(table, AcDb::kForRead);
-        table->getAt("*Model_Space", space, AcDb::kForRead);
-        table->close();
-        AcDbBlockTableRecordIterator* iter = nullptr;
-        space->newIterator(iter);
-        std::vector<AcDbObjectId> ids;
-        for (iter->start(); !iter->done(); iter->step()) {
-            AcDbObjectId id;
-            iter->getEntityId(id);
-            ids.push_back(id);
-        }
-        delete iter;
-        space->close();
-        return ids;
-    }
-
-    AcDbDatabase* db = nullptr;
-    int setsBefore = 0;
-    long resbufsBefore = 0;
 };
 
 // ---- guards ------------------------------------------------------------------------------------

@@ -14,52 +14,14 @@
 
 #include "common/fillet.h"
 #include "common/geomhelpers.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
-#include "host/session.h"
-#include "host/strict.h"
 
 namespace {
 
+using namespace kvtest;
+
 constexpr double kPi = 3.141592653589793;
-
-struct V {
-    double x, y, bulge;
-};
-
-std::unique_ptr<AcDbPolyline> Make(const std::vector<V>& verts, bool closed)
-{
-    auto pl = std::make_unique<AcDbPolyline>();
-    for (const V& v : verts)
-        pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
-    pl->setClosed(closed);
-    return pl;
-}
-
-std::vector<V> Read(const AcDbPolyline& pl)
-{
-    std::vector<V> out;
-    for (unsigned i = 0; i < pl.numVerts(); ++i) {
-        AcGePoint2d p;
-        double b = 0.0;
-        pl.getPointAt(i, p);
-        pl.getBulgeAt(i, b);
-        out.push_back({p.x, p.y, b});
-    }
-    return out;
-}
-
-// The same closed shape travelled the other way round.
-std::vector<V> Reversed(const std::vector<V>& verts)
-{
-    const std::size_t n = verts.size();
-    std::vector<V> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const V& v = verts[n - 1 - i];
-        const V& before = verts[(2 * n - 2 - i) % n];  // the segment that ended at v now starts there
-        out[i] = {v.x, v.y, -before.bulge};
-    }
-    return out;
-}
 
 struct Fillet {
     bool ok = false;
@@ -167,7 +129,7 @@ const std::vector<V> kSquareCcw = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0
 
 TEST(FilletStraight, RightAngleOfTwoLines)
 {
-    auto pl = Make(kSquareCcw, true);
+    auto pl = MakePolyline(kSquareCcw, true);
     const Fillet f = DoFillet(pl.get(), 1, 1.0, false);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.r[0].pt, AcGePoint3d(0, 0, 0));
@@ -179,11 +141,11 @@ TEST(FilletStraight, RightAngleOfTwoLines)
     EXPECT_NEAR(f.r[2].pt.y, 1.0, 1e-12);
     EXPECT_EQ(f.r[2].bulge, 0.0);
     ExpectSmoothFillet(kSquareCcw, 1, f, 1.0);
-    EXPECT_EQ(Read(*pl).size(), 4u);  // the given polyline is not touched
+    EXPECT_EQ(VerticesOf(pl.get()).size(), 4u);  // the given polyline is not touched
 
     // Clockwise the fillet turns the other way.
     const std::vector<V> cw = Reversed(kSquareCcw);
-    auto rev = Make(cw, true);
+    auto rev = MakePolyline(cw, true);
     const Fillet g = DoFillet(rev.get(), 1, 1.0, false);
     EXPECT_NEAR(g.r[1].bulge, -std::tan(kPi / 8), 1e-12);
     ExpectSmoothFillet(cw, 1, g, 1.0);
@@ -191,7 +153,7 @@ TEST(FilletStraight, RightAngleOfTwoLines)
 
 TEST(FilletStraight, ShrinkOnlyWhenAllowed)
 {
-    auto pl = Make(kSquareCcw, true);
+    auto pl = MakePolyline(kSquareCcw, true);
     const Fillet refused = DoFillet(pl.get(), 1, 20.0, false);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(Unchanged(refused));
@@ -203,7 +165,7 @@ TEST(FilletStraight, ShrinkOnlyWhenAllowed)
     ExpectSmoothFillet(kSquareCcw, 1, shrunk, 5.0);
 
     // Within 1e-6 of the leg still fits as asked.
-    auto shortLeg = Make({{0, 0, 0}, {10, 0, 0}, {10, 3, 0}, {0, 3, 0}}, true);
+    auto shortLeg = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 3, 0}, {0, 3, 0}}, true);
     const Fillet tight = DoFillet(shortLeg.get(), 1, 3.0 + 5e-7, false);
     ASSERT_TRUE(tight.ok);
     EXPECT_NEAR(tight.r[2].pt.y, 3.0 + 5e-7, 1e-12);
@@ -231,7 +193,7 @@ TEST(FilletStraight, Refusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pl = Make(c.verts, true);
+        auto pl = MakePolyline(c.verts, true);
         const Fillet f = DoFillet(pl.get(), c.vertex, c.radius, c.shrink);
         EXPECT_FALSE(f.ok);
         EXPECT_TRUE(Unchanged(f));
@@ -242,7 +204,7 @@ TEST(FilletStraight, VertexZeroOfAClosedOrOpenSquareUsesTheLastVertex)
 {
     for (bool closed : {true, false}) {
         SCOPED_TRACE(closed);
-        auto pl = Make(kSquareCcw, closed);
+        auto pl = MakePolyline(kSquareCcw, closed);
         const Fillet f = DoFillet(pl.get(), 0, 1.0, false);
         ASSERT_TRUE(f.ok);
         EXPECT_EQ(f.r[0].pt, AcGePoint3d(0, 10, 0));
@@ -268,7 +230,7 @@ const std::vector<V> kWirePath = {{5, 3, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0},
 
 TEST(FilletWirePath, WorksOnTheLoopOneIndexLower)
 {
-    auto path = Make(kWirePath, false);
+    auto path = MakePolyline(kWirePath, false);
     const std::vector<V> loop(kWirePath.begin() + 1, kWirePath.end());
     for (int k = 2; k <= 5; ++k) {
         SCOPED_TRACE(k);
@@ -277,13 +239,13 @@ TEST(FilletWirePath, WorksOnTheLoopOneIndexLower)
     }
     const Fillet first = DoFillet(path.get(), 2, 1.0, false);
     EXPECT_EQ(first.r[0].pt, AcGePoint3d(5, 0, 0));  // prev is the entry, not the threading point
-    EXPECT_EQ(Read(*path).size(), kWirePath.size());
+    EXPECT_EQ(VerticesOf(path.get()).size(), kWirePath.size());
     EXPECT_FALSE(path->isClosed());
 }
 
 TEST(FilletWirePath, LeadInAndEntryAreNoCorners)
 {
-    auto path = Make(kWirePath, false);
+    auto path = MakePolyline(kWirePath, false);
     EXPECT_FALSE(DoFillet(path.get(), 0, 1.0, true).ok);   // the threading point
     // The entry meets its copy at the end of the loop: a leg of zero length.
     EXPECT_FALSE(DoFillet(path.get(), 1, 1.0, true).ok);
@@ -291,7 +253,7 @@ TEST(FilletWirePath, LeadInAndEntryAreNoCorners)
 
     // The same entry on the left edge, where the zero leg would otherwise give a corner.
     const std::vector<V> leftEntry = {{3, 5, 0}, {0, 5, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0}};
-    auto left = Make(leftEntry, false);
+    auto left = MakePolyline(leftEntry, false);
     const Fillet f = DoFillet(left.get(), 1, 1.0, true);
     EXPECT_FALSE(f.ok);
     EXPECT_TRUE(Unchanged(f));
@@ -299,7 +261,7 @@ TEST(FilletWirePath, LeadInAndEntryAreNoCorners)
 
 TEST(FilletWirePath, TwoVertexOpenPolylineIsNoWirePath)
 {
-    auto pl = Make({{0, 0, 0}, {10, 0, 0}}, false);
+    auto pl = MakePolyline({{0, 0, 0}, {10, 0, 0}}, false);
     EXPECT_FALSE(DoFillet(pl.get(), 1, 1.0, true).ok);
 }
 
@@ -310,7 +272,7 @@ TEST(FilletArcArc, CirclesThatOnlyTouchUseTheStraightRule)
     // Semicircle about (-1,0) clockwise over the top into (0,0), then a quarter about (1,0)
     // counter-clockwise down to (1,-1): the circles touch at the corner.
     const std::vector<V> s = {{-2, 0, -1}, {0, 0, std::tan(kPi / 8)}, {1, -1, 0}};
-    auto pl = Make(s, true);
+    auto pl = MakePolyline(s, true);
     const Fillet f = DoFillet(pl.get(), 1, 0.2, false);
     ASSERT_TRUE(f.ok);
     const double t = 0.2 / std::tan(3 * kPi / 8);
@@ -348,7 +310,7 @@ TEST(FilletArcArc, CrossingCirclesBothWays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pl = Make(c.verts, true);
+        auto pl = MakePolyline(c.verts, true);
         ASSERT_EQ(CPolylineWalker(pl.get()).CornerType(c.corner), 22);
         const Fillet f = DoFillet(pl.get(), c.corner, c.radius, false);
         ExpectSmoothFillet(c.verts, c.corner, f, c.radius);
@@ -358,7 +320,7 @@ TEST(FilletArcArc, CrossingCirclesBothWays)
 TEST(FilletArcArc, RadiusBelowATenThousandthIsRefused)
 {
     const std::vector<V> ccw = {{-1, -1, std::tan(kPi / 8)}, {0, 0, std::tan(kPi / 8)}, {1, 1, 0}};
-    auto pl = Make(ccw, true);
+    auto pl = MakePolyline(ccw, true);
     EXPECT_FALSE(DoFillet(pl.get(), 1, 0.00009, true).ok);
     EXPECT_TRUE(DoFillet(pl.get(), 1, 0.0002, true).ok);
 }
@@ -389,7 +351,7 @@ TEST(FilletLineArc, AllFourSidesInBothDirections)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pl = Make(c.verts, true);
+        auto pl = MakePolyline(c.verts, true);
         ASSERT_EQ(CPolylineWalker(pl.get()).CornerType(c.corner), c.code);
         const Fillet f = DoFillet(pl.get(), c.corner, c.radius, false);
         ExpectSmoothFillet(c.verts, c.corner, f, c.radius);
@@ -411,7 +373,7 @@ TEST(FilletLineArc, LineTangentToTheArcIsRefused)
         SCOPED_TRACE(c.s);
         const std::vector<V> verts = {{0, -10 * c.s, 0}, {10, 0, std::tan(kPi / 8)}, {15, 5, 0}};
         for (const std::vector<V>& v : {verts, Reversed(verts)}) {
-            auto pl = Make(v, true);
+            auto pl = MakePolyline(v, true);
             const Fillet f = DoFillet(pl.get(), 1, 1.0, true);  // (10,0) is vertex 1 both ways
             EXPECT_EQ(f.ok, c.ok);
             if (c.ok) {
@@ -443,7 +405,7 @@ TEST(FilletLineArc, ShrinkHalvesWhileTheFailedRadiusWasAtLeastTwoHundredths)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leg);
         const std::vector<V> verts = ShortLeg(c.leg);
-        auto pl = Make(verts, true);
+        auto pl = MakePolyline(verts, true);
         const Fillet f = DoFillet(pl.get(), 1, c.asked, c.shrink);
         if (c.radius == 0.0) {
             EXPECT_FALSE(f.ok);
@@ -456,35 +418,11 @@ TEST(FilletLineArc, ShrinkHalvesWhileTheFailedRadiusWasAtLeastTwoHundredths)
 
 // ---- a polyline of the drawing ----------------------------------------------------------------------------
 
-class FilletDbTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-    AcDbDatabase* db = nullptr;
-};
+class FilletDbTest : public DrawingTest {};
 
 TEST_F(FilletDbTest, OpenForReadPolylineIsLeftAsItWas)
 {
-    AcDbBlockTable* table = nullptr;
-    AcDbBlockTableRecord* space = nullptr;
-    AcDbObjectId id;
-    ASSERT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-    ASSERT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-    table->close();
-    AcDbPolyline* added = Make(kWirePath, false).release();
-    ASSERT_EQ(space->appendAcDbEntity(id, added), Acad::eOk);
-    space->close();
-    added->close();
+    const AcDbObjectId id = AddPolyline(kWirePath, false);
 
     AcDbPolyline* pl = nullptr;
     ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);

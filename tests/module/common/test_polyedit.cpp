@@ -7,137 +7,25 @@
 #include <vector>
 
 #include "common/polyedit.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
-#include "host/session.h"
-#include "host/strict.h"
 
 namespace {
 
+using namespace kvtest;
+
 constexpr double kPi = 3.141592653589793;
+constexpr double kTol = 1e-12;
 
-struct Vtx {
-    double x = 0.0;
-    double y = 0.0;
-    double bulge = 0.0;
-    double startWidth = 0.0;
-    double endWidth = 0.0;
-};
-
-std::string Describe(const std::vector<Vtx>& verts)
-{
-    std::string text;
-    for (const Vtx& v : verts) {
-        text += "(" + std::to_string(v.x) + "," + std::to_string(v.y) + " b" + std::to_string(v.bulge) + ") ";
-    }
-    return text;
-}
-
-AcDbPolyline* MakePolyline(const std::vector<Vtx>& verts, bool closed)
-{
-    auto* pline = new AcDbPolyline();
-    for (const Vtx& v : verts) {
-        pline->addVertexAt(pline->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, v.startWidth, v.endWidth);
-    }
-    pline->setClosed(closed);
-    return pline;
-}
-
-std::vector<Vtx> VerticesOf(const AcDbPolyline* pline)
-{
-    std::vector<Vtx> out;
-    for (unsigned int i = 0; i < pline->numVerts(); ++i) {
-        Vtx v;
-        AcGePoint2d pt;
-        pline->getPointAt(i, pt);
-        v.x = pt.x;
-        v.y = pt.y;
-        pline->getBulgeAt(i, v.bulge);
-        pline->getWidthsAt(i, v.startWidth, v.endWidth);
-        out.push_back(v);
-    }
-    return out;
-}
-
-void ExpectVertices(const std::vector<Vtx>& actual, const std::vector<Vtx>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << Describe(actual);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NEAR(actual[i].x, expected[i].x, 1e-12) << "vertex " << i << ": " << Describe(actual);
-        EXPECT_NEAR(actual[i].y, expected[i].y, 1e-12) << "vertex " << i << ": " << Describe(actual);
-        EXPECT_NEAR(actual[i].bulge, expected[i].bulge, 1e-12) << "vertex " << i << ": " << Describe(actual);
-    }
-}
-
-// A fresh drawing per test; whatever a helper opens must be closed again when it returns.
-class PolyEditTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
-
-    AcDbObjectId AddPolyline(const std::vector<Vtx>& verts, bool closed) { return Add(MakePolyline(verts, closed)); }
-
-    std::vector<Vtx> Read(AcDbObjectId id, bool* closed = nullptr)
-    {
-        AcDbPolyline* pline = nullptr;
-        EXPECT_EQ(acdbOpenObject(pline, id, AcDb::kForRead), Acad::eOk);
-        if (pline == nullptr) return {};
-        std::vector<Vtx> out = VerticesOf(pline);
-        if (closed != nullptr) *closed = pline->isClosed();
-        pline->close();
-        return out;
-    }
-
-    int ModelSpaceCount()
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        db->getBlockTable(table, AcDb::kForRead);
-        table->getAt("*Model_Space", space, AcDb::kForRead);
-        table->close();
-        AcDbBlockTableRecordIterator* iter = nullptr;
-        space->newIterator(iter);
-        int count = 0;
-        for (iter->start(); !iter->done(); iter->step()) ++count;
-        delete iter;
-        space->close();
-        return count;
-    }
-
-    AcDbDatabase* db = nullptr;
-};
+class PolyEditTest : public DrawingTest {};
 
 // ---- RemoveDuplicateVertices --------------------------------------------------------------------
 
 struct DuplicateCase {
     const char* name;
-    std::vector<Vtx> input;
+    std::vector<V> input;
     bool closed;
-    std::vector<Vtx> expected;
+    std::vector<V> expected;
 };
 
 class RemoveDuplicates : public PolyEditTest, public ::testing::WithParamInterface<DuplicateCase> {};
@@ -148,7 +36,7 @@ TEST_P(RemoveDuplicates, LeavesOneOfEachRun)
     const AcDbObjectId id = AddPolyline(c.input, c.closed);
     RemoveDuplicateVertices(id);
     bool closed = !c.closed;
-    ExpectVertices(Read(id, &closed), c.expected);
+    ExpectVertices(Read(id, &closed), c.expected, kTol);
     EXPECT_EQ(closed, c.closed);
 }
 
@@ -182,9 +70,9 @@ TEST_F(PolyEditTest, RemoveDuplicatesOnNonPolylineChangesNothing)
 double BulgeFor(double degrees) { return std::tan(degrees * kPi / 180.0 / 4.0); }
 
 // Vertices on the unit circle at the given angles (degrees), each starting an arc to the next.
-std::vector<Vtx> ArcsOnUnitCircle(const std::vector<double>& angles, double sense)
+std::vector<V> ArcsOnUnitCircle(const std::vector<double>& angles, double sense)
 {
-    std::vector<Vtx> out;
+    std::vector<V> out;
     for (std::size_t i = 0; i < angles.size(); ++i) {
         const double a = angles[i] * kPi / 180.0;
         double bulge = 0.0;
@@ -196,9 +84,9 @@ std::vector<Vtx> ArcsOnUnitCircle(const std::vector<double>& angles, double sens
 
 struct MergeCase {
     const char* name;
-    std::vector<Vtx> input;
+    std::vector<V> input;
     bool closed;
-    std::vector<Vtx> expected;
+    std::vector<V> expected;
 };
 
 class MergeSegments : public PolyEditTest, public ::testing::WithParamInterface<MergeCase> {};
@@ -209,7 +97,7 @@ TEST_P(MergeSegments, MergesWhatTheRulesAllow)
     const AcDbObjectId id = AddPolyline(c.input, c.closed);
     MergePolylineSegments(id);
     bool closed = !c.closed;
-    ExpectVertices(Read(id, &closed), c.expected);
+    ExpectVertices(Read(id, &closed), c.expected, kTol);
     EXPECT_EQ(closed, c.closed);
 }
 
@@ -253,27 +141,28 @@ TEST_F(PolyEditTest, MergeOpenKeepsTheLeadIn)
     // The lead-in (segment 0) runs on with the contour but is never merged.
     const AcDbObjectId id = AddPolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}}, false);
     MergeOpenPolylineSegments(id);
-    ExpectVertices(Read(id), {{0, 0}, {1, 0}, {3, 0}, {3, 1}});
+    ExpectVertices(Read(id), {{0, 0}, {1, 0}, {3, 0}, {3, 1}}, kTol);
 }
 
 TEST_F(PolyEditTest, MergeOpenMergesArcsAfterTheLeadIn)
 {
-    std::vector<Vtx> verts = ArcsOnUnitCircle({0, 60, 150}, 1);
-    verts.insert(verts.begin(), Vtx{2, 0});
+    std::vector<V> verts = ArcsOnUnitCircle({0, 60, 150}, 1);
+    verts.insert(verts.begin(), V{2, 0});
     const AcDbObjectId id = AddPolyline(verts, false);
     MergeOpenPolylineSegments(id);
-    ExpectVertices(Read(id), {{2, 0}, {1, 0, BulgeFor(150)}, {std::cos(150 * kPi / 180), std::sin(150 * kPi / 180)}});
+    ExpectVertices(Read(id), {{2, 0}, {1, 0, BulgeFor(150)}, {std::cos(150 * kPi / 180), std::sin(150 * kPi / 180)}},
+                   kTol);
 }
 
 TEST_F(PolyEditTest, MergeOpenLeavesClosedAndShortPolylines)
 {
-    const std::vector<Vtx> square = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const std::vector<V> square = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
     const AcDbObjectId closed = AddPolyline(square, true);
     const AcDbObjectId shortOne = AddPolyline({{0, 0}, {0, 0}}, false);
     MergeOpenPolylineSegments(closed);
     MergeOpenPolylineSegments(shortOne);
-    ExpectVertices(Read(closed), square);
-    ExpectVertices(Read(shortOne), {{0, 0}, {0, 0}});
+    ExpectVertices(Read(closed), square, kTol);
+    ExpectVertices(Read(shortOne), {{0, 0}, {0, 0}}, kTol);
 }
 
 // ---- ReducePolylineVertices ---------------------------------------------------------------------
@@ -312,23 +201,23 @@ double HausdorffDistance(const std::vector<AcGePoint2d>& a, const std::vector<Ac
     return worst;
 }
 
-std::vector<AcGePoint2d> Points(const std::vector<Vtx>& verts)
+std::vector<AcGePoint2d> Points(const std::vector<V>& verts)
 {
     std::vector<AcGePoint2d> out;
-    for (const Vtx& v : verts) out.emplace_back(v.x, v.y);
+    for (const V& v : verts) out.emplace_back(v.x, v.y);
     return out;
 }
 
 struct ReduceCase {
     const char* name;
-    std::vector<Vtx> input;
+    std::vector<V> input;
     double tol;
     int expectedCount;  // -1: only the shape rules are checked
 };
 
-std::vector<Vtx> Sampled(int count, double (*f)(double), double step)
+std::vector<V> Sampled(int count, double (*f)(double), double step)
 {
-    std::vector<Vtx> out;
+    std::vector<V> out;
     for (int i = 0; i < count; ++i) out.push_back({i * step, f(i * step)});
     return out;
 }
@@ -339,10 +228,9 @@ class ReduceVertices : public PolyEditTest, public ::testing::WithParamInterface
 TEST_P(ReduceVertices, KeepsEndsAndStaysWithinTolerance)
 {
     const ReduceCase& c = GetParam();
-    AcDbPolyline* pline = MakePolyline(c.input, false);
-    ReducePolylineVertices(pline, c.tol);
-    const std::vector<Vtx> result = VerticesOf(pline);
-    delete pline;
+    auto pline = MakePolyline(c.input, false);
+    ReducePolylineVertices(pline.get(), c.tol);
+    const std::vector<V> result = VerticesOf(pline.get());
 
     ASSERT_FALSE(result.empty());
     EXPECT_EQ(result.front().x, c.input.front().x);
@@ -351,7 +239,7 @@ TEST_P(ReduceVertices, KeepsEndsAndStaysWithinTolerance)
     EXPECT_EQ(result.back().y, c.input.back().y);
     // Every vertex left is one of the input's, in the same order.
     std::size_t next = 0;
-    for (const Vtx& v : result) {
+    for (const V& v : result) {
         while (next < c.input.size() && (c.input[next].x != v.x || c.input[next].y != v.y)) ++next;
         ASSERT_LT(next, c.input.size()) << "vertex not from the input: " << Describe(result);
         ++next;
@@ -386,10 +274,9 @@ TEST_F(PolyEditTest, ReduceJudgesTheFinalRunAgainstEveryVertex)
 {
     // The last vertex lies barely off the line, but the chord to it passes (4, 0) at 0.0024:
     // dropping the whole final run would leave the tolerance.
-    AcDbPolyline* pline = MakePolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0.003}}, false);
-    ReducePolylineVertices(pline, 0.001);
-    ExpectVertices(VerticesOf(pline), {{0, 0}, {4, 0}, {5, 0.003}});
-    delete pline;
+    auto pline = MakePolyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0.003}}, false);
+    ReducePolylineVertices(pline.get(), 0.001);
+    ExpectVertices(VerticesOf(pline.get()), {{0, 0}, {4, 0}, {5, 0.003}}, kTol);
 }
 
 // ---- ReversePolyline ----------------------------------------------------------------------------
@@ -400,9 +287,9 @@ TEST_F(PolyEditTest, ReverseOpenPolylineTurnsEveryArc)
                                         false);
     ASSERT_TRUE(ReversePolyline(id));
     bool closed = true;
-    const std::vector<Vtx> result = Read(id, &closed);
+    const std::vector<V> result = Read(id, &closed);
     EXPECT_FALSE(closed);
-    ExpectVertices(result, {{0, 2, 0.25}, {2, 2, 0}, {2, 0, -0.5}, {0, 0, 0}});
+    ExpectVertices(result, {{0, 2, 0.25}, {2, 2, 0}, {2, 0, -0.5}, {0, 0, 0}}, kTol);
     // Each moved vertex takes the widths of the vertex before it; the former vertex 0 the default.
     ASSERT_EQ(result.size(), 4u);
     EXPECT_EQ(result[0].startWidth, 5);
@@ -418,7 +305,7 @@ TEST_F(PolyEditTest, ReverseClosedStaysClosedWithItsClosingArc)
     const AcDbObjectId id = AddPolyline({{0, 0, 0.1}, {4, 0, 0.2}, {4, 4, 0.3}, {0, 4, 0.4}}, true);
     ASSERT_TRUE(ReversePolyline(id));
     bool closed = false;
-    ExpectVertices(Read(id, &closed), {{0, 4, -0.3}, {4, 4, -0.2}, {4, 0, -0.1}, {0, 0, -0.4}});
+    ExpectVertices(Read(id, &closed), {{0, 4, -0.3}, {4, 4, -0.2}, {4, 0, -0.1}, {0, 0, -0.4}}, kTol);
     EXPECT_TRUE(closed);
 }
 
@@ -426,7 +313,7 @@ TEST_F(PolyEditTest, ReverseSingleArc)
 {
     const AcDbObjectId id = AddPolyline({{0, 0, 0.7}, {2, 0}}, false);
     ASSERT_TRUE(ReversePolyline(id));
-    ExpectVertices(Read(id), {{2, 0, -0.7}, {0, 0, 0}});
+    ExpectVertices(Read(id), {{2, 0, -0.7}, {0, 0, 0}}, kTol);
 }
 
 TEST_F(PolyEditTest, ReverseFailsWhenItCannotOpen)
@@ -449,11 +336,11 @@ TEST_F(PolyEditTest, JoinTakesBothVertexListsAndTheFirstsProperties)
     record->close();
     layers->close();
 
-    AcDbPolyline* first = MakePolyline({{0, 0, 0.5, 1, 1}, {1, 0}}, false);
+    auto first = MakePolyline({{0, 0, 0.5, 1, 1}, {1, 0}}, false);
     first->setLayer(wirLayer);
     first->setColorIndex(3);
     first->setLinetype(db->continuousLinetype());
-    const AcDbObjectId id1 = Add(first);
+    const AcDbObjectId id1 = Add(first.release());
     const AcDbObjectId id2 = AddPolyline({{1, 0, -0.25}, {2, 1}}, false);
     const int before = ModelSpaceCount();
 
@@ -461,7 +348,7 @@ TEST_F(PolyEditTest, JoinTakesBothVertexListsAndTheFirstsProperties)
     ASSERT_FALSE(joined.isNull());
     EXPECT_EQ(ModelSpaceCount(), before + 1);
     // Touching ends both stay: a zero-length segment that RemoveDuplicateVertices can clean.
-    ExpectVertices(Read(joined), {{0, 0, 0.5}, {1, 0, 0}, {1, 0, -0.25}, {2, 1, 0}});
+    ExpectVertices(Read(joined), {{0, 0, 0.5}, {1, 0, 0}, {1, 0, -0.25}, {2, 1, 0}}, kTol);
     EXPECT_EQ(Read(joined)[0].startWidth, 1);
 
     AcDbPolyline* pline = nullptr;
@@ -492,7 +379,7 @@ TEST_F(PolyEditTest, JoinAPolylineWithItself)
     const AcDbObjectId id = AddPolyline({{0, 0}, {1, 0}}, false);
     const AcDbObjectId joined = JoinPolylines(id, id);
     ASSERT_FALSE(joined.isNull());
-    ExpectVertices(Read(joined), {{0, 0}, {1, 0}, {0, 0}, {1, 0}});
+    ExpectVertices(Read(joined), {{0, 0}, {1, 0}, {0, 0}, {1, 0}}, kTol);
 }
 
 }  // namespace

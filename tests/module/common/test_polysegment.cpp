@@ -7,38 +7,26 @@
 #include <vector>
 
 #include "common/polysegment.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
-#include "host/session.h"
-#include "host/strict.h"
 
 namespace {
 
+using namespace kvtest;
+
 constexpr double kPi = 3.141592653589793;
-
-struct V {
-    double x, y, bulge;
-};
-
-std::unique_ptr<AcDbPolyline> Make(const std::vector<V>& verts, bool closed)
-{
-    auto pl = std::make_unique<AcDbPolyline>();
-    for (const V& v : verts)
-        pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
-    pl->setClosed(closed);
-    return pl;
-}
 
 // The 10 x 10 square (0,0) (10,0) (10,10) (0,10).
 std::unique_ptr<AcDbPolyline> Square(bool closed)
 {
-    return Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, closed);
+    return MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, closed);
 }
 
 // Line (0,0)-(10,0), semicircle bulge 1 from (10,0) to (10,10) (centre (10,5), bulging to +x),
 // line (10,10)-(0,10).
 std::unique_ptr<AcDbPolyline> LineArcLine(bool closed)
 {
-    return Make({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}, closed);
+    return MakePolyline({{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 0}}, closed);
 }
 
 void ExpectPoint(const AcGePoint3d& p, double x, double y, double z = 0.0)
@@ -141,7 +129,7 @@ TEST(PolylineWalker, SegmentKindsAndCornerCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pl = Make(c.verts, c.closed);
+        auto pl = MakePolyline(c.verts, c.closed);
         const CPolylineWalker w(pl.get());
         for (int i = 0; i < w.NumVerts(); ++i) {
             SCOPED_TRACE(i);
@@ -257,7 +245,7 @@ TEST(LocateSegment, BulgeBelowOneMillionthIsStraight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bulge);
         SCOPED_TRACE(c.y);
-        auto pl = Make({{0, 0, c.bulge}, {L, 0, 0}, {L, 10, 0}}, false);
+        auto pl = MakePolyline({{0, 0, c.bulge}, {L, 0, 0}, {L, 10, 0}}, false);
         const AcGePoint3d pt(L / 2, c.y, 0);
         SegmentHit hit = Sentinel();
         LocateSegmentAtPoint(pl.get(), pt, hit);
@@ -277,7 +265,7 @@ TEST(LocateSegment, OpenPolylineNeverTestsItsClosingSegment)
 {
     // A stray tiny bulge on the last vertex must not turn the missing closing segment into a
     // chord that is tested.
-    auto pl = Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5e-7}}, false);
+    auto pl = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5e-7}}, false);
     SegmentHit hit = Sentinel();
     LocateSegmentAtPoint(pl.get(), AcGePoint3d(0, 5, 0), hit);
     EXPECT_TRUE(Untouched(hit));
@@ -288,7 +276,7 @@ TEST(LocateSegment, OpenPolylineNeverTestsItsClosingSegment)
 
 TEST(LocateSegment, TooFewVerticesGiveNoHit)
 {
-    auto one = Make({{3, 3, 0}}, false);
+    auto one = MakePolyline({{3, 3, 0}}, false);
     SegmentHit hit = Sentinel();
     LocateSegmentAtPoint(one.get(), AcGePoint3d(3, 3, 0), hit);
     EXPECT_TRUE(Untouched(hit));
@@ -325,7 +313,7 @@ TEST(GetPolySegmentAtVertex, FirstVertexWithALineOrArc)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pl = Make(c.verts, c.closed);
+        auto pl = MakePolyline(c.verts, c.closed);
         CPolySegment seg;
         ASSERT_EQ(GetPolySegmentAtVertex(pl.get(), c.pt, seg), c.found);
         if (!c.found)
@@ -437,7 +425,7 @@ TEST(GetPolySegment, ByIndex)
 TEST(GetPolySegment, ClockwiseArcLengthUsesTheBulgeMagnitude)
 {
     // A quarter circle, clockwise: bulge -tan(pi/8), chord 10, radius 10 / sqrt(2).
-    auto pl = Make({{0, 0, -std::tan(kPi / 8)}, {10, 0, 0}}, false);
+    auto pl = MakePolyline({{0, 0, -std::tan(kPi / 8)}, {10, 0, 0}}, false);
     CPolySegment seg;
     ASSERT_TRUE(GetPolySegment(pl.get(), 0, seg));
     EXPECT_EQ(seg.segType, 1);
@@ -458,35 +446,7 @@ TEST(SortPolySegmentsByIndex, Ascending)
 
 // ---- a polyline of the drawing ----------------------------------------------------------------------------
 
-class PolySegmentDbTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
-    AcDbDatabase* db = nullptr;
-};
+class PolySegmentDbTest : public DrawingTest {};
 
 TEST_F(PolySegmentDbTest, OpenForReadPolylineIsOnlyRead)
 {
