@@ -8,27 +8,16 @@
 #include <vector>
 
 #include "common/geomhelpers.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
-#include "host/session.h"
-#include "host/strict.h"
 #include "wirecut/leadin.h"
 
 namespace {
 
+using namespace kvtest;
+
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
-
-struct V {
-    double x, y, bulge;
-};
-
-std::unique_ptr<AcDbPolyline> Contour(const std::vector<V>& verts)
-{
-    auto pl = std::make_unique<AcDbPolyline>();
-    for (const V& v : verts) pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
-    pl->setClosed(true);
-    return pl;
-}
 
 AcGePoint3d P(double x, double y) { return AcGePoint3d(x, y, 0.0); }
 
@@ -58,32 +47,21 @@ const std::vector<V> kCcwSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0
 // Counter-clockwise half disc of radius 5: the diameter, then the arc over the top.
 const std::vector<V> kHalfDisc = {{-5, 0, 0}, {5, 0, 1.0}};
 
-class LeadInTest : public ::testing::Test {
+class LeadInTest : public DrawingTest {
 protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-
     // Line builder with the usual plain settings; orientation 0 and direction 0 unless given.
     bool Line(const std::vector<V>& contour, AcGePoint3d& t, const AcGePoint3d& c, const char* side,
               const char* shift, const char* move, double lead, double f, int orientation, int direction,
               CLeadIn& out, int mode = 0, double w = 0.0, double h = 0.0)
     {
-        auto pl = Contour(contour);
+        auto pl = MakePolyline(contour);
         return BuildLineLeadIn(pl.get(), t, c, mode, orientation, direction, side, shift, move, lead, w, h, f, out);
     }
     bool Arc(const std::vector<V>& contour, AcGePoint3d& t, const AcGePoint3d& c, const char* side,
              const char* shift, const char* move, const char* arcFlag, double lead, double f, int orientation,
              int direction, CLeadIn& out, int mode = 0, double w = 0.0, double h = 0.0)
     {
-        auto pl = Contour(contour);
+        auto pl = MakePolyline(contour);
         return BuildArcLeadIn(pl.get(), t, c, mode, orientation, direction, side, shift, move, lead, w, h, f,
                               arcFlag, out);
     }
@@ -241,7 +219,7 @@ TEST_F(LeadInTest, ConcaveArcInsidePutsTheThreadPointBeyondTheRadius)
 {
     // A counter-clockwise arc (bulge 0.5) in a clockwise contour dips into the inside.
     const std::vector<V> dented = {{0, 0, 0.5}, {10, 0, 0}, {10, -10, 0}, {0, -10, 0}};
-    auto pl = Contour(dented);
+    auto pl = MakePolyline(dented);
     AcGeCircArc3d arc;
     pl->getArcSegAt(0, arc);
     const double r = arc.radius();
@@ -410,7 +388,7 @@ TEST_F(LeadInTest, EntryAtTheEndOfAnArcIsRefused)
 {
     // A point at the arc's end would make the split arc a full turn.
     const std::vector<V> quarter = {{0, 0, 0}, {2, 0, std::tan(kPi / 8)}, {0, 2, 0}};
-    auto pl = Contour(quarter);
+    auto pl = MakePolyline(quarter);
     CLeadIn lead;
     // (0,2) ends the arc (segment 1) before it starts the closing line.
     EXPECT_FALSE(BuildArcLeadInFromPoint(pl.get(), P(0, 2), 0, 1, 1, "I", 3.0, 0.0, 0.0, lead));

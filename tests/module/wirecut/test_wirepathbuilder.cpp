@@ -8,22 +8,20 @@
 #include <vector>
 
 #include "common/containment.h"
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "host/strict.h"
 #include "wirecut/wirepathbuilder.h"
 
 namespace {
+
+using namespace kvtest;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
 const double kT8 = std::tan(kPi / 8);
 const double kOilBulge = std::tan(2.0 * std::atan2(0.6, 0.25) / 8.0);
-
-struct V {
-    double x, y, bulge;
-};
 
 const std::vector<V> kCcwSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
 const std::vector<V> kCwSquare = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
@@ -33,23 +31,6 @@ const std::vector<V> kHalfDisc = {{-5, 0, 0}, {5, 0, 1.0}};
 const std::vector<V> kThinRect = {{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}};
 
 AcGePoint3d P(double x, double y) { return AcGePoint3d(x, y, 0.0); }
-
-std::string Describe(const std::vector<V>& verts)
-{
-    std::string s;
-    for (const V& v : verts) s += "(" + std::to_string(v.x) + "," + std::to_string(v.y) + " b" + std::to_string(v.bulge) + ") ";
-    return s;
-}
-
-void ExpectVertices(const std::vector<V>& actual, const std::vector<V>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << Describe(actual);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NEAR(actual[i].x, expected[i].x, kTol) << "vertex " << i << ": " << Describe(actual);
-        EXPECT_NEAR(actual[i].y, expected[i].y, kTol) << "vertex " << i << ": " << Describe(actual);
-        EXPECT_NEAR(actual[i].bulge, expected[i].bulge, kTol) << "vertex " << i << ": " << Describe(actual);
-    }
-}
 
 // Plain settings: mode 0, lead length 3, nothing moved or shifted, inside, counter-clockwise.
 CWirePathParams Params(const AcGePoint3d& thread, const AcGePoint3d& cutIn, double direction = 1.0)
@@ -72,100 +53,8 @@ CWirePathParams Params(const AcGePoint3d& thread, const AcGePoint3d& cutIn, doub
     return p;
 }
 
-class PathBuilderTest : public ::testing::Test {
+class PathBuilderTest : public DrawingTest {
 protected:
-    void SetUp() override
-    {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-        resbufs = cadhost::liveResbufCount();
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::liveResbufCount(), resbufs);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
-
-    AcDbObjectId AddContour(const std::vector<V>& verts, bool closed = true)
-    {
-        auto* pl = new AcDbPolyline();
-        for (const V& v : verts) pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge);
-        pl->setClosed(closed);
-        return Add(pl);
-    }
-
-    void AddLayer(const char* name)
-    {
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbLayerTableRecord();
-        rec->setName(name);
-        AcDbObjectId id;
-        EXPECT_EQ(table->add(id, rec), Acad::eOk);
-        rec->close();
-        table->close();
-    }
-
-    std::vector<V> Read(AcDbObjectId id, bool* closed = nullptr)
-    {
-        AcDbPolyline* pl = nullptr;
-        EXPECT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
-        if (pl == nullptr) return {};
-        std::vector<V> out;
-        for (unsigned int i = 0; i < pl->numVerts(); ++i) {
-            AcGePoint2d pt;
-            double b = 0.0;
-            pl->getPointAt(i, pt);
-            pl->getBulgeAt(i, b);
-            out.push_back({pt.x, pt.y, b});
-        }
-        if (closed != nullptr) *closed = pl->isClosed();
-        pl->close();
-        return out;
-    }
-
-    // The extended data of one application as "code:value" items.
-    std::vector<std::string> XData(AcDbObjectId id, const char* app)
-    {
-        AcDbObject* obj = nullptr;
-        EXPECT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
-        if (obj == nullptr) return {};
-        resbuf* list = obj->xData(app);
-        obj->close();
-        std::vector<std::string> items;
-        for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
-            std::string value;
-            if (rb->restype == 1040 || rb->restype == 1042) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%g", rb->resval.rreal);
-                value = buf;
-            } else {
-                value = rb->resval.rstring != nullptr ? rb->resval.rstring : "";
-            }
-            items.push_back(std::to_string(rb->restype) + ":" + value);
-        }
-        acutRelRb(list);
-        return items;
-    }
-
     int Orientation(AcDbObjectId id)
     {
         AcDbPolyline* pl = nullptr;
@@ -176,22 +65,6 @@ protected:
         return o;
     }
 
-    int ModelSpaceCount()
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        db->getBlockTable(table, AcDb::kForRead);
-        table->getAt("*Model_Space", space, AcDb::kForRead);
-        table->close();
-        AcDbBlockTableRecordIterator* iter = nullptr;
-        space->newIterator(iter);
-        int count = 0;
-        for (iter->start(); !iter->done(); iter->step()) ++count;
-        delete iter;
-        space->close();
-        return count;
-    }
-
     // Builds a path; the null id when none was made.
     AcDbObjectId Build(AcDbObjectId contour, const CWirePathParams& params)
     {
@@ -199,9 +72,6 @@ protected:
         BuildLeadInWirePath(contour, params, path);
         return path;
     }
-
-    AcDbDatabase* db = nullptr;
-    long resbufs = 0;
 };
 
 // ---- vertex entries ---------------------------------------------------------------------------
@@ -219,16 +89,16 @@ class PathBuilderVertexEntry : public PathBuilderTest, public ::testing::WithPar
 TEST_P(PathBuilderVertexEntry, WalksFromTheCornerInTheRequestedDirection)
 {
     const VertexEntryCase& c = GetParam();
-    const AcDbObjectId contour = AddContour(c.contour);
+    const AcDbObjectId contour = AddPolyline(c.contour);
     const AcDbObjectId path = Build(contour, Params(P(5, 5), P(0.03, 0.02), c.direction));
     ASSERT_FALSE(path.isNull());
     bool closed = true;
-    ExpectVertices(Read(path, &closed), c.expected);
+    ExpectVertices(Read(path, &closed), c.expected, kTol);
     EXPECT_FALSE(closed);
-    EXPECT_EQ(XData(path, "WIRDIR"),
+    EXPECT_EQ(XDataItems(path, "WIRDIR"),
               (std::vector<std::string>{"1001:WIRDIR", "1002:{", std::string("1000:") + c.digit, "1042:0", "1000:0",
                                         "1002:}"}));
-    EXPECT_TRUE(XData(path, "WIROIL").empty());
+    EXPECT_TRUE(XDataItems(path, "WIROIL").empty());
     // The digit is the path loop's own orientation.
     EXPECT_EQ(Orientation(path), c.digit[0] - '0');
 }
@@ -252,34 +122,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PathBuilderTest, BackwardWalkNegatesTheArcOnTheVertexWhereItEnds)
 {
-    const AcDbObjectId disc = AddContour(kHalfDisc);
+    const AcDbObjectId disc = AddPolyline(kHalfDisc);
     ExpectVertices(Read(Build(disc, Params(P(0, 2), P(-4.98, 0.01), 0.0))),
-                   {{0, 2, 0}, {-5, 0, -1.0}, {5, 0, 0}, {-5, 0, 0}});
+                   {{0, 2, 0}, {-5, 0, -1.0}, {5, 0, 0}, {-5, 0, 0}}, kTol);
     ExpectVertices(Read(Build(disc, Params(P(0, 2), P(-4.98, 0.01), 1.0))),
-                   {{0, 2, 0}, {-5, 0, 0}, {5, 0, 1.0}, {-5, 0, 0}});
+                   {{0, 2, 0}, {-5, 0, 0}, {5, 0, 1.0}, {-5, 0, 0}}, kTol);
 }
 
 TEST_F(PathBuilderTest, OilModeEntersAtAVertexWithinHalfTheOilWidth)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(0.5, 0.1));
     p.mode = 1;
     const AcDbObjectId path = Build(contour, p);
-    ExpectVertices(Read(path), kCcwForward);
-    EXPECT_EQ(XData(path, "WIROIL"),
+    ExpectVertices(Read(path), kCcwForward, kTol);
+    EXPECT_EQ(XDataItems(path, "WIROIL"),
               (std::vector<std::string>{"1001:WIROIL", "1002:{", "1003:1", "1040:0", "1042:0", "1002:}"}));
 
     // Farther than half the width: an oil-hole lead-in with the real height.
     p.cutInPoint = P(0.7, 0.0);
     const AcDbObjectId oil = Build(contour, p);
     EXPECT_EQ(Read(oil).size(), 4u + 5u);
-    EXPECT_EQ(XData(oil, "WIROIL"),
+    EXPECT_EQ(XDataItems(oil, "WIROIL"),
               (std::vector<std::string>{"1001:WIROIL", "1002:{", "1003:1", "1040:0.4", "1042:0", "1002:}"}));
 }
 
 TEST_F(PathBuilderTest, VertexEntryWithTheThreadPointOnTheCutInPointShowsTheMessage)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     cadhost::takePrinted();
     AcDbObjectId path;
     BuildLeadInWirePath(contour, Params(P(0.03, 0.02), P(0.03, 0.02)), path);
@@ -300,7 +170,7 @@ class PathBuilderVertexPull : public PathBuilderTest, public ::testing::WithPara
 TEST_P(PathBuilderVertexPull, MovesTheThreadPointTowardTheCorner)
 {
     const PullCase& c = GetParam();
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(c.thread, P(0.01, 0.01));
     p.leadLength = c.lead;
     p.moveThreadPoint = "Y";
@@ -321,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PathBuilderTest, MoveFlagIsExactlyUpperCaseYForTheVertexPull)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(-6, -8), P(0.01, 0.01));
     p.moveThreadPoint = "y";
     const std::vector<V> path = Read(Build(contour, p));
@@ -334,15 +204,15 @@ TEST_F(PathBuilderTest, MoveFlagIsExactlyUpperCaseYForTheVertexPull)
 
 TEST_F(PathBuilderTest, ThinRectanglePullsTheProbeToHalfTheCrossing)
 {
-    const AcDbObjectId strip = AddContour(kThinRect);
+    const AcDbObjectId strip = AddPolyline(kThinRect);
     // Placed 3 inside, the lead-in would cross the far edge 1.0 from the entry.
     const AcDbObjectId path = Build(strip, Params(P(5, 0), P(5, 0)));
-    ExpectVertices(Read(path), {{5, 0.5, 0}, {5, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}});
+    ExpectVertices(Read(path), {{5, 0.5, 0}, {5, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}, {0, 0, 0}, {5, 0, 0}}, kTol);
 }
 
 TEST_F(PathBuilderTest, ClearanceTriesPullTheThreadPointOffANearEdge)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     // (1,3) has the left edge within two thirds of 3; the tries 5 and then 1 bring it to (1,1).
     const std::vector<V> path = Read(Build(contour, Params(P(1, 0), P(1, 0))));
     ASSERT_EQ(path.size(), 7u);
@@ -352,7 +222,7 @@ TEST_F(PathBuilderTest, ClearanceTriesPullTheThreadPointOffANearEdge)
 
 TEST_F(PathBuilderTest, MoveFlagPullsAnOffContourThreadPoint)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, -10), P(5, 0));
     p.moveThreadPoint = "Y";
     // First to the lead length by the lead-in builder.
@@ -373,7 +243,7 @@ TEST_F(PathBuilderTest, MoveFlagPullsAnOffContourThreadPoint)
 TEST_F(PathBuilderTest, Mode2NeverEntersAtAVertex)
 {
     // 0.04 from the corner is a vertex entry in mode 0; mode 2 builds its (narrow) oil hole there.
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(0.04, 0.0));
     p.mode = 2;
     p.oilWidth = 0.02;
@@ -382,7 +252,7 @@ TEST_F(PathBuilderTest, Mode2NeverEntersAtAVertex)
     ASSERT_EQ(verts.size(), 4u + 5u);
     EXPECT_NEAR(verts[2].x, 0.05, kTol);
     EXPECT_NEAR(verts[7].x, 0.03, kTol);
-    EXPECT_EQ(XData(path, "WIROIL")[3], "1040:0.4");
+    EXPECT_EQ(XDataItems(path, "WIROIL")[3], "1040:0.4");
 
     p.mode = 0;
     EXPECT_EQ(Read(Build(contour, p)).size(), 6u);
@@ -390,9 +260,9 @@ TEST_F(PathBuilderTest, Mode2NeverEntersAtAVertex)
 
 TEST_F(PathBuilderTest, ThreadPointOffTheContourIsNotPulledWithoutTheFlag)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     const std::vector<V> path = Read(Build(contour, Params(P(5, 9.5), P(5, 0))));
-    ExpectVertices(path, {{5, 9.5, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {5, 0, 0}});
+    ExpectVertices(path, {{5, 9.5, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {5, 0, 0}}, kTol);
 }
 
 struct SplitCase {
@@ -406,13 +276,13 @@ class PathBuilderSplitArc : public PathBuilderTest, public ::testing::WithParamI
 TEST_P(PathBuilderSplitArc, HalvesTheArcAtTheMiddle)
 {
     const SplitCase& c = GetParam();
-    const AcDbObjectId disc = AddContour(kHalfDisc);
+    const AcDbObjectId disc = AddPolyline(kHalfDisc);
     CWirePathParams p = Params(P(0, 5), P(0, 5), c.direction);
     p.shiftEntry = "Y";
     p.entryFraction = 0.5;
     p.leadLength = 2.0;
     const AcDbObjectId path = Build(disc, p);
-    ExpectVertices(Read(path), c.expected);
+    ExpectVertices(Read(path), c.expected, kTol);
     EXPECT_EQ(Orientation(path), static_cast<int>(c.direction));
 }
 
@@ -434,14 +304,15 @@ class PathBuilderOilPath : public PathBuilderTest, public ::testing::WithParamIn
 TEST_P(PathBuilderOilPath, WritesTheHoleIntoThePathAndTheHeightIntoWiroil)
 {
     const OilPathCase& c = GetParam();
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 0), c.direction);
     p.mode = 2;
     const AcDbObjectId path = Build(contour, p);
-    ExpectVertices(Read(path), c.expected);
-    EXPECT_EQ(XData(path, "WIROIL"), (std::vector<std::string>{"1001:WIROIL", "1002:{", std::string("1003:") + c.digit,
-                                                              "1040:0.4", "1042:0", "1002:}"}));
-    EXPECT_EQ(XData(path, "WIRDIR")[2], std::string("1000:") + c.digit);
+    ExpectVertices(Read(path), c.expected, kTol);
+    EXPECT_EQ(XDataItems(path, "WIROIL"),
+              (std::vector<std::string>{"1001:WIROIL", "1002:{", std::string("1003:") + c.digit, "1040:0.4", "1042:0",
+                                        "1002:}"}));
+    EXPECT_EQ(XDataItems(path, "WIRDIR")[2], std::string("1000:") + c.digit);
     EXPECT_EQ(Orientation(path), c.digit[0] - '0');
 }
 
@@ -470,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PathBuilderTest, ArcOilHolePathClosesOnTheApex)
 {
-    const AcDbObjectId disc = AddContour(kHalfDisc);
+    const AcDbObjectId disc = AddPolyline(kHalfDisc);
     for (double direction : {0.0, 1.0}) {
         CWirePathParams p = Params(P(0, 2), P(0, 5), direction);
         p.mode = 2;
@@ -490,7 +361,7 @@ TEST_F(PathBuilderTest, ArcOilHolePathClosesOnTheApex)
 
 TEST_F(PathBuilderTest, OilWidthWiderThanTheEntryArcMakesNoPath)
 {
-    const AcDbObjectId disc = AddContour(kHalfDisc);
+    const AcDbObjectId disc = AddPolyline(kHalfDisc);
     CWirePathParams p = Params(P(0, 2), P(0, 5));
     p.mode = 2;
     p.oilWidth = 11.0;
@@ -506,7 +377,7 @@ TEST_F(PathBuilderTest, OilWidthWiderThanTheEntryArcMakesNoPath)
 TEST_F(PathBuilderTest, OilHoleNearACornerInMode2MakesNoPath)
 {
     // Mode 2 never enters at the corner, and its chord would run past it.
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(0.5, 0.0));
     p.mode = 2;
     EXPECT_TRUE(Build(contour, p).isNull());
@@ -518,7 +389,7 @@ TEST_F(PathBuilderTest, OilHoleNearACornerInMode2MakesNoPath)
 TEST_F(PathBuilderTest, PathTakesTheLayerAndDefaultWidths)
 {
     AddLayer("WIR");
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 0));
     p.layer = "WIR";
     const AcDbObjectId path = Build(contour, p);
@@ -541,7 +412,7 @@ class PathBuilderErase : public PathBuilderTest, public ::testing::WithParamInte
 
 TEST_P(PathBuilderErase, ErasesOnYesInAnyCase)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 0));
     p.eraseFlag = GetParam().flag;
     ASSERT_FALSE(Build(contour, p).isNull());
@@ -555,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PathBuilderErase,
 
 TEST_F(PathBuilderTest, NoPathLeavesTheSourceAndThePathIdAlone)
 {
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 3));  // on no segment
     p.eraseFlag = "Y";
     AcDbObjectId path = contour;  // a preset that must survive
@@ -568,7 +439,7 @@ TEST_F(PathBuilderTest, NoPathLeavesTheSourceAndThePathIdAlone)
 TEST_F(PathBuilderTest, ContoursThatAreNoUsableLoopMakeNoPath)
 {
     const AcDbObjectId line = Add(new AcDbLine(P(0, 0), P(10, 0)));
-    const AcDbObjectId open = AddContour({{0, 0, 0}, {10, 0, 0}}, false);
+    const AcDbObjectId open = AddPolyline({{0, 0, 0}, {10, 0, 0}}, false);
     for (AcDbObjectId id : {line, open}) {
         AcDbObjectId path;
         BuildLeadInWirePath(id, Params(P(5, 5), P(5, 0)), path);
@@ -592,7 +463,7 @@ class PathBuilderBadNumbers : public PathBuilderTest, public ::testing::WithPara
 TEST_P(PathBuilderBadNumbers, GiveNoPathOrAFiniteOne)
 {
     const BadNumberCase& c = GetParam();
-    const AcDbObjectId contour = AddContour(kCcwSquare);
+    const AcDbObjectId contour = AddPolyline(kCcwSquare);
     CWirePathParams p = Params(P(5, 5), P(5, 0));
     c.change(p);
     const AcDbObjectId path = Build(contour, p);
@@ -674,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PathBuilderTest, HugeFractionOnAnArcMakesNoPathAndDoesNotHang)
 {
-    const AcDbObjectId disc = AddContour(kHalfDisc);
+    const AcDbObjectId disc = AddPolyline(kHalfDisc);
     CWirePathParams p = Params(P(0, 5), P(0, 5));
     p.shiftEntry = "Y";
     p.entryFraction = -1e300;
@@ -685,7 +556,7 @@ TEST_F(PathBuilderTest, HugeFractionOnAnArcMakesNoPathAndDoesNotHang)
 
 TEST_F(PathBuilderTest, ComputeWirePathEntryAnswersTheFirstTwoVerticesAndBuildsNothing)
 {
-    const AcDbObjectId strip = AddContour(kThinRect);
+    const AcDbObjectId strip = AddPolyline(kThinRect);
     AcGePoint3d t, e;
     ASSERT_TRUE(ComputeWirePathEntry(strip, Params(P(5, 0), P(5, 0)), t, e));
     EXPECT_NEAR(t.x, 5.0, kTol);
@@ -693,19 +564,19 @@ TEST_F(PathBuilderTest, ComputeWirePathEntryAnswersTheFirstTwoVerticesAndBuildsN
     EXPECT_EQ(e, P(5, 0));
 
     // With an oil hole the second vertex is the apex.
-    const AcDbObjectId square = AddContour(kCcwSquare);
+    const AcDbObjectId square = AddPolyline(kCcwSquare);
     CWirePathParams oil = Params(P(5, 5), P(5, 0));
     oil.mode = 2;
     ASSERT_TRUE(ComputeWirePathEntry(square, oil, t, e));
     EXPECT_EQ(t, P(5, 5));
     EXPECT_NEAR(e.y, -0.4, kTol);
     EXPECT_EQ(ModelSpaceCount(), 2);
-    EXPECT_TRUE(XData(square, "WIRDIR").empty());
+    EXPECT_TRUE(XDataItems(square, "WIRDIR").empty());
 }
 
 TEST_F(PathBuilderTest, ComputeWirePathEntryShowsTheMessageAndWritesNothing)
 {
-    const AcDbObjectId square = AddContour(kCcwSquare);
+    const AcDbObjectId square = AddPolyline(kCcwSquare);
     cadhost::takePrinted();
     AcGePoint3d t(1, 2, 3), e(4, 5, 6);
     EXPECT_FALSE(ComputeWirePathEntry(square, Params(P(0, 0.01), P(0, 0.01)), t, e));

@@ -9,31 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/runtime.h"
-#include "host/session.h"
-#include "host/strict.h"
 #include "wirecut/wirepathparams.h"
 
 namespace {
 
-// Items of a list as "code:value".
-std::vector<std::string> Items(const resbuf* list)
-{
-    std::vector<std::string> items;
-    for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
-        std::string value;
-        if (rb->restype == 1040 || rb->restype == 1042) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%g", rb->resval.rreal);
-            value = buf;
-        } else {
-            value = rb->resval.rstring != nullptr ? rb->resval.rstring : "";
-        }
-        items.push_back(std::to_string(rb->restype) + ":" + value);
-    }
-    return items;
-}
+using namespace kvtest;
 
 using Strings = std::vector<std::string>;
 
@@ -163,68 +146,28 @@ INSTANTIATE_TEST_SUITE_P(Table, WirePathDirection,
 
 // ---- extended data ----------------------------------------------------------------------------
 
-class WirePathXData : public ::testing::Test {
+class WirePathXData : public DrawingTest {
 protected:
     void SetUp() override
     {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = acdbHostApplicationServices()->workingDatabase();
-        ASSERT_NE(db, nullptr);
-        resbufs = cadhost::liveResbufCount();
-        id = AddPath({{0, 0}, {1, 0}, {1, 1}, {1, 0}});
+        DrawingTest::SetUp();
+        if (HasFatalFailure()) return;
+        id = AddPolyline({{0, 0}, {1, 0}, {1, 1}, {1, 0}}, false);
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::liveResbufCount(), resbufs);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
-    }
-
-    AcDbObjectId AddPath(const std::vector<AcGePoint2d>& pts)
-    {
-        auto* pl = new AcDbPolyline();
-        for (const AcGePoint2d& p : pts) pl->addVertexAt(pl->numVerts(), p);
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId newId;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(newId, pl), Acad::eOk);
-        space->close();
-        pl->close();
-        return newId;
-    }
-
-    Strings Stored(const char* app)
-    {
-        AcDbObject* obj = nullptr;
-        EXPECT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
-        if (obj == nullptr) return {};
-        resbuf* list = obj->xData(app);
-        obj->close();
-        Strings items = Items(list);
-        acutRelRb(list);
-        return items;
-    }
-
-    AcDbDatabase* db = nullptr;
-    long resbufs = 0;
     AcDbObjectId id;
 };
 
 TEST_F(WirePathXData, ListsHoldTheirItemsInOrder)
 {
     resbuf* dir = BuildWirDirList("1", 12.5);
-    EXPECT_EQ(Items(dir), (Strings{"1002:{", "1000:1", "1042:12.5", "1000:0", "1002:}"}));
+    EXPECT_EQ(XDataItems(dir), (Strings{"1002:{", "1000:1", "1042:12.5", "1000:0", "1002:}"}));
     acutRelRb(dir);
     resbuf* marked = BuildWirDirList("0", 0.0, "NOCUTOPEN");
-    EXPECT_EQ(Items(marked), (Strings{"1002:{", "1000:0", "1042:0", "1000:0", "1000:NOCUTOPEN", "1002:}"}));
+    EXPECT_EQ(XDataItems(marked), (Strings{"1002:{", "1000:0", "1042:0", "1000:0", "1000:NOCUTOPEN", "1002:}"}));
     acutRelRb(marked);
     resbuf* oil = BuildWirOilList("1", 0.4);
-    EXPECT_EQ(Items(oil), (Strings{"1002:{", "1003:1", "1040:0.4", "1042:0", "1002:}"}));
+    EXPECT_EQ(XDataItems(oil), (Strings{"1002:{", "1003:1", "1040:0.4", "1042:0", "1002:}"}));
     acutRelRb(oil);
 }
 
@@ -232,22 +175,23 @@ TEST_F(WirePathXData, WritersReplaceTheEarlierListAndReadersFindTheDigitAndHeigh
 {
     ASSERT_TRUE(WriteWirDir(id, "1", 0.0));
     ASSERT_TRUE(WriteWirDir(id, "0", 8.0, "CUTOPEN"));
-    EXPECT_EQ(Stored("WIRDIR"), (Strings{"1001:WIRDIR", "1002:{", "1000:0", "1042:8", "1000:0", "1000:CUTOPEN", "1002:}"}));
+    EXPECT_EQ(XDataItems(id, "WIRDIR"),
+              (Strings{"1001:WIRDIR", "1002:{", "1000:0", "1042:8", "1000:0", "1000:CUTOPEN", "1002:}"}));
     int digit = -1;
     ASSERT_TRUE(ReadWirDirDigit(id, digit));
     EXPECT_EQ(digit, 0);
 
     ASSERT_TRUE(WriteWirOil(id, "0", 0.4));
-    EXPECT_EQ(Stored("WIROIL"), (Strings{"1001:WIROIL", "1002:{", "1003:0", "1040:0.4", "1042:0", "1002:}"}));
+    EXPECT_EQ(XDataItems(id, "WIROIL"), (Strings{"1001:WIROIL", "1002:{", "1003:0", "1040:0.4", "1042:0", "1002:}"}));
     double height = 0.0;
     ASSERT_TRUE(ReadWirOilHeight(id, height));
     EXPECT_EQ(height, 0.4);
 
     ASSERT_TRUE(RemoveWirOil(id));
-    EXPECT_TRUE(Stored("WIROIL").empty());
+    EXPECT_TRUE(XDataItems(id, "WIROIL").empty());
     EXPECT_FALSE(ReadWirOilHeight(id, height));
     // The direction data stays.
-    EXPECT_EQ(Stored("WIRDIR").size(), 7u);
+    EXPECT_EQ(XDataItems(id, "WIRDIR").size(), 7u);
 }
 
 TEST_F(WirePathXData, ReadersAnswerFalseWithoutData)
