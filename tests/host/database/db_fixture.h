@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "host/strict.h"
@@ -21,42 +22,19 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_EQ(cadhost::openObjectCount(), 0);
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
+        kvtest::ExpectNothingOpenAndNoFaults();
         acdbHostApplicationServices()->setWorkingDatabase(previous);
         db.reset();
         cadhost::resetStrictFaults();
     }
 
-    // Appends to model space and closes everything; answers the new id.
-    AcDbObjectId add(AcDbEntity* entity) {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
+    AcDbObjectId add(AcDbEntity* entity) { return kvtest::AddToModelSpace(db.get(), entity); }
 
     AcDbObjectId addLine(double x1, double y1, double x2, double y2) {
         return add(new AcDbLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0)));
     }
 
-    AcDbObjectId addLayer(const char* name) {
-        AcDbLayerTable* table = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbLayerTableRecord;
-        EXPECT_EQ(rec->setName(name), Acad::eOk);
-        EXPECT_EQ(table->add(id, rec), Acad::eOk);
-        rec->close();
-        table->close();
-        return id;
-    }
+    AcDbObjectId addLayer(const char* name) { return kvtest::AddLayer(db.get(), name); }
 
     // Faults the test caused on purpose: checks their number and clears them.
     static void expectFaults(int n) {

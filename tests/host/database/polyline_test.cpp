@@ -8,21 +8,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct V {
-    double x, y, bulge;
-};
-
-std::unique_ptr<AcDbPolyline> makePolyline(std::initializer_list<V> verts, bool closed) {
-    auto pl = std::make_unique<AcDbPolyline>();
-    unsigned i = 0;
-    for (const V& v : verts) pl->addVertexAt(i++, AcGePoint2d(v.x, v.y), v.bulge);
-    pl->setClosed(closed);
-    return pl;
-}
+using kvtest::MakePolyline;
 
 // Square 10 x 10 whose top edge (vertex 2 to 3) is a half circle bulging upwards.
 std::unique_ptr<AcDbPolyline> squareWithArc(bool closed = true) {
-    return makePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 0}}, closed);
+    return MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}, {0, 10, 0}}, closed);
 }
 
 TEST(PolylineSegments, TypesFollowVerticesBulgesAndClosure) {
@@ -33,28 +23,28 @@ TEST(PolylineSegments, TypesFollowVerticesBulgesAndClosure) {
         AcDbPolyline::SegType expected;
     };
     Case cases[] = {
-        {"no vertex", makePolyline({}, false), 0, AcDbPolyline::kEmpty},
-        {"one vertex", makePolyline({{1, 1, 0}}, false), 0, AcDbPolyline::kPoint},
-        {"line", makePolyline({{0, 0, 0}, {1, 0, 0}}, false), 0, AcDbPolyline::kLine},
-        {"arc", makePolyline({{0, 0, 0.5}, {1, 0, 0}}, false), 0, AcDbPolyline::kArc},
-        {"last vertex of an open one", makePolyline({{0, 0, 0.5}, {1, 0, 0.5}}, false), 1, AcDbPolyline::kPoint},
-        {"closing segment", makePolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.3}}, true), 2, AcDbPolyline::kArc},
-        {"vertices within the tolerance", makePolyline({{0, 0, 0.5}, {5e-11, 0, 0}}, false), 0,
+        {"no vertex", MakePolyline({}, false), 0, AcDbPolyline::kEmpty},
+        {"one vertex", MakePolyline({{1, 1, 0}}, false), 0, AcDbPolyline::kPoint},
+        {"line", MakePolyline({{0, 0, 0}, {1, 0, 0}}, false), 0, AcDbPolyline::kLine},
+        {"arc", MakePolyline({{0, 0, 0.5}, {1, 0, 0}}, false), 0, AcDbPolyline::kArc},
+        {"last vertex of an open one", MakePolyline({{0, 0, 0.5}, {1, 0, 0.5}}, false), 1, AcDbPolyline::kPoint},
+        {"closing segment", MakePolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.3}}, true), 2, AcDbPolyline::kArc},
+        {"vertices within the tolerance", MakePolyline({{0, 0, 0.5}, {5e-11, 0, 0}}, false), 0,
          AcDbPolyline::kCoincident},
-        {"vertices just beyond it", makePolyline({{0, 0, 0}, {2e-10, 0, 0}}, false), 0, AcDbPolyline::kLine},
-        {"index past the end", makePolyline({{0, 0, 0}, {1, 0, 0}}, true), 2, AcDbPolyline::kEmpty},
+        {"vertices just beyond it", MakePolyline({{0, 0, 0}, {2e-10, 0, 0}}, false), 0, AcDbPolyline::kLine},
+        {"index past the end", MakePolyline({{0, 0, 0}, {1, 0, 0}}, true), 2, AcDbPolyline::kEmpty},
     };
     for (const Case& c : cases) EXPECT_EQ(c.pl->segType(c.index), c.expected) << c.name;
     EXPECT_FALSE(cases[3].pl->isOnlyLines());
     EXPECT_TRUE(cases[2].pl->isOnlyLines());
     // The bulge on the last vertex of an open polyline draws nothing.
-    EXPECT_TRUE(makePolyline({{0, 0, 0}, {1, 0, 0.7}}, false)->isOnlyLines());
+    EXPECT_TRUE(MakePolyline({{0, 0, 0}, {1, 0, 0.7}}, false)->isOnlyLines());
 }
 
 TEST(PolylineSegments, ArcSegmentsRunFromStartVertexToEndVertex) {
     for (double bulge : {0.4, -0.4, 1.0, -2.5}) {
         SCOPED_TRACE(bulge);
-        auto pl = makePolyline({{1, 2, bulge}, {6, 4, 0}}, false);
+        auto pl = MakePolyline({{1, 2, bulge}, {6, 4, 0}}, false);
         AcGeCircArc3d arc3;
         ASSERT_EQ(pl->getArcSegAt(0, arc3), Acad::eOk);
         EXPECT_TRUE(arc3.startPoint().isEqualTo(AcGePoint3d(1, 2, 0), AcGeTol(1e-9, 1e-9)));
@@ -69,7 +59,7 @@ TEST(PolylineSegments, ArcSegmentsRunFromStartVertexToEndVertex) {
         AcGeLineSeg2d seg;
         EXPECT_EQ(pl->getLineSegAt(0, seg), Acad::eWrongObjectType);
     }
-    auto line = makePolyline({{0, 0, 0}, {3, 4, 0}}, false);
+    auto line = MakePolyline({{0, 0, 0}, {3, 4, 0}}, false);
     AcGeCircArc3d arc;
     EXPECT_EQ(line->getArcSegAt(0, arc), Acad::eWrongObjectType);
     EXPECT_EQ(line->getArcSegAt(5, arc), Acad::eInvalidIndex);
@@ -143,16 +133,16 @@ TEST(PolylineParameters, ClosestPointsAndAreasAreExact) {
     ASSERT_EQ(pl->getArea(area), Acad::eOk);
     EXPECT_NEAR(area, 100 + 12.5 * kPi, 1e-10);
     // Clockwise arcs bite into the square.
-    auto bitten = makePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, -1}, {0, 10, 0}}, true);
+    auto bitten = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, -1}, {0, 10, 0}}, true);
     ASSERT_EQ(bitten->getArea(area), Acad::eOk);
     EXPECT_NEAR(area, 100 - 12.5 * kPi, 1e-10);
-    auto circle = makePolyline({{-3, 0, 1}, {3, 0, 1}}, true);
+    auto circle = MakePolyline({{-3, 0, 1}, {3, 0, 1}}, true);
     ASSERT_EQ(circle->getArea(area), Acad::eOk);
     EXPECT_NEAR(area, 9 * kPi, 1e-10);
 }
 
 TEST(PolylineEditing, AddVertexAtWidthsAndPositions) {
-    auto pl = makePolyline({{0, 0, 0}, {10, 0, 0}}, false);
+    auto pl = MakePolyline({{0, 0, 0}, {10, 0, 0}}, false);
     pl->setConstantWidth(0.5);
     ASSERT_EQ(pl->addVertexAt(1, AcGePoint2d(5, 5), 0.25), Acad::eOk);  // -1: the constant width
     double s = 0, e = 0, bulge = 0;
@@ -180,7 +170,7 @@ TEST(PolylineEditing, AddVertexAtWidthsAndPositions) {
 }
 
 TEST(PolylineEditing, SetPointAtKeepsBulgeAndWidths) {
-    auto pl = makePolyline({{0, 0, 0.5}, {10, 0, 0}}, false);
+    auto pl = MakePolyline({{0, 0, 0.5}, {10, 0, 0}}, false);
     pl->setWidthsAt(0, 0.1, 0.2);
     ASSERT_EQ(pl->setPointAt(0, AcGePoint2d(-5, 1)), Acad::eOk);
     double bulge = 0, s = 0, e = 0;
@@ -196,7 +186,7 @@ TEST(PolylineEditing, SetPointAtKeepsBulgeAndWidths) {
 }
 
 TEST(PolylineEditing, ElevationAndNormalPlaceTheVertices) {
-    auto pl = makePolyline({{1, 2, 0}, {3, 4, 0}}, false);
+    auto pl = MakePolyline({{1, 2, 0}, {3, 4, 0}}, false);
     pl->setElevation(7.5);
     AcGePoint3d p;
     pl->getPointAt(0, p);
@@ -226,7 +216,7 @@ TEST_F(DbTest, CloneOfAPolylineOpenForReadIsTheCallers) {
 }
 
 TEST(PolylineExplode, GivesLinesAndCounterClockwiseArcs) {
-    auto pl = makePolyline({{0, 0, 0}, {10, 0, -1}, {10, 10, 0}, {10, 10, 0}}, false);  // last segment coincident
+    auto pl = MakePolyline({{0, 0, 0}, {10, 0, -1}, {10, 10, 0}, {10, 10, 0}}, false);  // last segment coincident
     AcDbVoidPtrArray parts;
     ASSERT_EQ(pl->explode(parts), Acad::eOk);
     ASSERT_EQ(parts.length(), 2);
