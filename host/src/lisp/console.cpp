@@ -107,13 +107,6 @@ struct ListGuard {
 
 }  // namespace
 
-std::string Console::HostNames::entity(const std::int64_t name[2]) const {
-    AcDbObjectId id;
-    ads_name n = {name[0], name[1]};
-    if (acdbGetObjectId(id, n) == Acad::eOk && !id.isNull()) return id.handle().toString();
-    return NameFormatter::entity(name);
-}
-
 std::string Console::HostNames::selectionSet(const std::int64_t name[2]) const {
     ads_name n = {name[0], name[1]};
     return std::to_string(selectionSetNumber(n));

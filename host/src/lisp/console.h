@@ -48,7 +48,6 @@ public:
 private:
     using Builtin = std::function<ValuePtr(Console&, const std::vector<ValuePtr>&)>;
     struct HostNames : NameFormatter {
-        std::string entity(const std::int64_t name[2]) const override;
         std::string selectionSet(const std::int64_t name[2]) const override;
     };
 

@@ -1,5 +1,7 @@
 #include "lisp/printer.h"
 
+#include "host/database.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,10 @@
 namespace cadhost::lisp {
 
 std::string NameFormatter::entity(const std::int64_t name[2]) const {
+    // Names of live objects print as their handle everywhere, error messages included.
+    AcDbObjectId id;
+    const ads_name n = {name[0], name[1]};
+    if (acdbGetObjectId(id, n) == Acad::eOk && !id.isNull()) return id.handle().toString();
     char buf[32];
     std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(name[0]));
     return buf;

@@ -13,7 +13,8 @@ namespace cadhost::lisp {
 class CADHOST_API NameFormatter {
 public:
     virtual ~NameFormatter() = default;
-    // The text after "<Entity name: "; by default the name's first word in hexadecimal.
+    // The text after "<Entity name: ": the handle of a live object, else the name's first word
+    // in hexadecimal.
     virtual std::string entity(const std::int64_t name[2]) const;
     // The text after "<Selection set: "; by default the name's first word in decimal.
     virtual std::string selectionSet(const std::int64_t name[2]) const;

@@ -173,6 +173,8 @@ TEST_F(ConsoleTest, EntityNamesWalkAndPrintByHandle) {
     EXPECT_EQ(value("(handent \"2b\")"), "<Entity name: 2B>");
     EXPECT_EQ(value("(handent \"FFFF\")"), "nil");
     EXPECT_EQ(value("(= (handent \"2C\") (entlast))"), "T");
+    // Error messages name an entity by its handle too, never by the host's internal address.
+    EXPECT_EQ(transcript("(car (entlast))"), "; error: bad argument type: consp: <Entity name: 2C>\n");
 }
 
 TEST_F(ConsoleTest, EntgetShowsGroupsAsAutoLispDoes) {
