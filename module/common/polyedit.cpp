@@ -144,7 +144,7 @@ namespace {
 constexpr double kBandSlack = 1e-5;
 
 // Every vertex strictly between anchor and end lies within tol of the chord anchor-end: beside
-// the chord within tol when it projects onto it, else within tol of the end.
+// the chord within tol when it projects onto it, else within tol of the end it lies beyond.
 bool RunWithinBand(const AcDbPolyline* polyline, unsigned int anchor, unsigned int end, double tol)
 {
     const AcGePoint3d a = VertexPoint(polyline, anchor);
@@ -156,9 +156,11 @@ bool RunWithinBand(const AcDbPolyline* polyline, unsigned int anchor, unsigned i
         const double r = Distance3d(a, c);
         const double e = GetAngle(a, c) - direction;
         const double offset = std::fabs(std::sin(e) * r);
-        const double run = std::fabs(std::cos(e) * r);
-        const bool within = chord - run > -kBandSlack ? tol - offset >= kBandSlack
-                                                      : tol - Distance3d(b, c) >= kBandSlack;
+        const double run = std::cos(e) * r;  // negative when C lies behind the anchor
+        bool within = false;
+        if (run < -kBandSlack) within = tol - r >= kBandSlack;  // a run doubling back keeps its turn
+        else if (chord - run > -kBandSlack) within = tol - offset >= kBandSlack;
+        else within = tol - Distance3d(b, c) >= kBandSlack;
         if (!within) return false;
     }
     return true;

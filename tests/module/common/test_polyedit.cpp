@@ -267,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}, 0.001, 3},
         ReduceCase{"ThreeCollinear", {{0, 0}, {1, 0}, {2, 0}}, 0.001, 2},
         ReduceCase{"ThreeWithApexAboveTolerance", {{0, 0}, {1, 0.01}, {2, 0}}, 0.001, 3},
-        ReduceCase{"TwoVerticesUntouched", {{0, 0}, {1, 1}}, 0.001, 2}),
+        ReduceCase{"TwoVerticesUntouched", {{0, 0}, {1, 1}}, 0.001, 2},
+        // A run that doubles back behind its anchor is not a straight run, however thin.
+        ReduceCase{"DoublingBackBehindTheAnchorStays", {{0, 0}, {2, 0}, {-3, 0}, {4, 0}}, 0.001, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolyEditTest, ReduceJudgesTheFinalRunAgainstEveryVertex)

@@ -101,6 +101,12 @@ TEST_P(PathBuilderVertexEntry, WalksFromTheCornerInTheRequestedDirection)
     EXPECT_TRUE(XDataItems(path, "WIROIL").empty());
     // The digit is the path loop's own orientation.
     EXPECT_EQ(Orientation(path), c.digit[0] - '0');
+    // A straight segment walked backwards keeps a plain zero bulge, which DXF writes as 0.0.
+    for (const V& v : Read(path)) {
+        if (v.bulge == 0.0) {
+            EXPECT_FALSE(std::signbit(v.bulge));
+        }
+    }
 }
 
 const std::vector<V> kCcwForward = {{5, 5, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
