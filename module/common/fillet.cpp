@@ -208,12 +208,15 @@ bool LineArcFillet(const Corner& c, int code, double radius, PathVertex result[3
     AcGePoint3d F, ta, tl;
     for (;;) {
         bool ok = false;
-        const AcGeCircArc3d track(centre, AcGeVector3d::kZAxis, inside ? r - R : r + R);
+        // Inside, a radius at least that of the arc leaves no circle for the centre to run on.
+        const double trackRadius = inside ? r - R : r + R;
+        const AcGeCircArc3d track(centre, AcGeVector3d::kZAxis, trackRadius);
         const AcGePoint3d shiftedP = PolarPoint(c.P, s, R);
         const AcGeLine3d shifted(shiftedP, PolarPoint(q, s, R));
         int n = 0;
         AcGePoint3d p1, p2;
-        track.intersectWith(shifted, n, p1, p2, AcGeContext::gTol);
+        if (trackRadius > 0.0)
+            track.intersectWith(shifted, n, p1, p2, AcGeContext::gTol);
         if (n == 2) {
             F = Distance3d(p1, shiftedP) < Distance3d(p2, shiftedP) ? p1 : p2;
             const AcGeCircArc3d fc(F, AcGeVector3d::kZAxis, R);
@@ -265,7 +268,9 @@ bool LineArcFillet(const Corner& c, int code, double radius, PathVertex result[3
 bool FilletPolylineVertex(const AcDbObject* polyline, int vertex, double radius, PathVertex result[3],
                           bool allowShrink)
 {
-    if (radius == 0.0 || polyline == nullptr || result == nullptr)
+    // A radius that is not a number cannot round anything (it would only carry NaN into the
+    // caller's polyline).
+    if (radius == 0.0 || !std::isfinite(radius) || polyline == nullptr || result == nullptr)
         return false;
     std::unique_ptr<AcRxObject> copy(polyline->clone());
     AcDbPolyline* pl = AcDbPolyline::cast(copy.get());
@@ -302,9 +307,21 @@ bool FilletPolylineVertex(const AcDbObject* polyline, int vertex, double radius,
         return false;
 
     const int code = walker.CornerType(vertex);
+    PathVertex answer[3];
+    bool ok = false;
     if (code == 12 || code == 21)
-        return LineArcFillet(c, code, radius, result, allowShrink);
-    if (code == 22)
-        return ArcArcFillet(c, radius, result, allowShrink);
-    return StraightFillet(c, radius, result, allowShrink);
+        ok = LineArcFillet(c, code, radius, answer, allowShrink);
+    else if (code == 22)
+        ok = ArcArcFillet(c, radius, answer, allowShrink);
+    else
+        ok = StraightFillet(c, radius, answer, allowShrink);
+    // A radius far beyond the corner's size can drown the geometry in rounding; an answer
+    // that is not finite is no fillet.
+    for (const PathVertex& v : answer)
+        if (!std::isfinite(v.pt.x) || !std::isfinite(v.pt.y) || !std::isfinite(v.pt.z) || !std::isfinite(v.bulge))
+            ok = false;
+    if (!ok)
+        return false;
+    Store(result, answer[0], answer[1], answer[2]);
+    return true;
 }

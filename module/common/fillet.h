@@ -23,7 +23,7 @@
 // A caller sets the bulge of the vertex before the corner to [0].bulge, moves the corner vertex
 // to [1] with [1].bulge and inserts [2] after it. On failure result is unchanged.
 //
-// Fails for: radius 0, no polyline, a vertex index outside the polyline (or the lead-in vertex),
+// Fails for: radius 0 or not finite, an answer that would not be finite, no polyline, a vertex index outside the polyline (or the lead-in vertex),
 // a corner with a leg of zero length, a straight-through or folded-back corner, a radius too
 // large without allowShrink, a line tangent to its arc, offsets or circles that do not meet, an
 // arc-arc radius below 0.0001.

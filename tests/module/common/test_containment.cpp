@@ -192,6 +192,18 @@ TEST_F(ContainmentTest, DirectionOfAWirePathIsThatOfItsLoop)
     EXPECT_EQ(GetPolylineOrientationByRays(cw.get()), -2);
 }
 
+TEST_F(ContainmentTest, DirectionOfAFigureEightCountsSegmentsThenTakesTheLongest)
+{
+    // A figure eight: a low lobe on the left run counter-clockwise (its probes fall outside)
+    // and a tall lobe on the right run clockwise (its probes fall inside), holding the two
+    // longest segments.
+    const Shape tie = {{0, 0}, {4, 0}, {6, 12}, {7, 0}, {4, 2}, {0, 2}};
+    // The left lobe's bottom edge in two: four outside against three inside.
+    const Shape moreOutside = {{0, 0}, {2, 0}, {4, 0}, {6, 12}, {7, 0}, {4, 2}, {0, 2}};
+    EXPECT_EQ(GetPolylineDirection(MakePolyline(tie).get()), 0);          // three each: the longest
+    EXPECT_EQ(GetPolylineDirection(MakePolyline(moreOutside).get()), 1);  // the count decides
+}
+
 TEST_F(ContainmentTest, DirectionRefusesWhatIsNoContour)
 {
     EXPECT_EQ(GetPolylineDirection(nullptr), -1);

@@ -182,6 +182,9 @@ TEST(FilletStraight, Refusals)
     };
     const Case cases[] = {
         {"radius 0", kSquareCcw, 1, 0.0, true},
+        {"radius NaN", kSquareCcw, 1, std::nan(""), true},
+        {"radius infinite", kSquareCcw, 1, HUGE_VAL, true},
+        {"radius minus infinite", kSquareCcw, 1, -HUGE_VAL, true},
         {"collinear", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 1, 1.0, true},
         {"nearly collinear", {{0, 0, 0}, {5, 0, 0}, {10, 0.004, 0}, {10, 10, 0}}, 1, 1.0, true},
         {"spike, next above", {{0, 0, 0}, {10, 0, 0}, {0, 0.005, 0}, {-5, 5, 0}}, 1, 1.0, true},
@@ -317,6 +320,19 @@ TEST(FilletArcArc, CrossingCirclesBothWays)
     }
 }
 
+TEST(FilletArcArc, RadiusBeyondAnyMeasureGivesNoNaN)
+{
+    // Offsets of a unit arc by 1e300 leave nothing but rounding: refused, never a NaN bulge.
+    const std::vector<V> ccw = {{-1, -1, std::tan(kPi / 8)}, {0, 0, std::tan(kPi / 8)}, {1, 1, 0}};
+    auto pl = MakePolyline(ccw, true);
+    for (double radius : {1e300, std::nan("")}) {
+        SCOPED_TRACE(radius);
+        const Fillet f = DoFillet(pl.get(), 1, radius, true);
+        EXPECT_FALSE(f.ok);
+        EXPECT_TRUE(Unchanged(f));
+    }
+}
+
 TEST(FilletArcArc, RadiusBelowATenThousandthIsRefused)
 {
     const std::vector<V> ccw = {{-1, -1, std::tan(kPi / 8)}, {0, 0, std::tan(kPi / 8)}, {1, 1, 0}};
@@ -401,6 +417,11 @@ TEST(FilletLineArc, ShrinkHalvesWhileTheFailedRadiusWasAtLeastTwoHundredths)
         {0.008, true, 1.0, 0.015625},   // below 0.02, still tried
         {0.004, true, 1.0, 0.0},        // 0.015625 failed and is below 0.02: no 0.0078125
         {0.005, true, 0.04, 0.01},      // exactly 0.02 failed: it is still halved
+        // Inside an arc of radius 6.25 a radius of 7 or 20 leaves the centre no circle to run
+        // on: refused, or halved until it fits.
+        {1.0, false, 7.0, 0.0},
+        {10.0, true, 7.0, 3.5},
+        {10.0, true, 20.0, 5.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leg);
