@@ -1,5 +1,6 @@
 #include "common/dbutils.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/dbentity.h"
@@ -215,7 +216,11 @@ int GetRegAppNames(std::vector<CString>& names)
     return static_cast<int>(names.size());
 }
 
-bool GetEntityExtents(AcDbObjectId id, AcDbExtents& extents)
+namespace {
+
+// `walking` holds the groups being walked on the way down: a group that holds itself, directly
+// or through another group, adds its members once instead of recursing without end.
+bool AddExtents(AcDbObjectId id, AcDbExtents& extents, std::vector<AcDbObjectId>& walking)
 {
     AcDbObject* object = nullptr;
     if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return false;
@@ -228,14 +233,25 @@ bool GetEntityExtents(AcDbObjectId id, AcDbExtents& extents)
         AcDbObjectIdArray members;
         group->allEntityIds(members);
         object->close();
+        walking.push_back(id);
         for (int i = 0; i < members.length(); ++i) {
+            if (std::find(walking.begin(), walking.end(), members[i]) != walking.end()) continue;
             AcDbExtents member;
-            if (GetEntityExtents(members[i], member)) extents.addExt(member);
+            if (AddExtents(members[i], member, walking)) extents.addExt(member);
         }
+        walking.pop_back();
         return true;
     }
     object->close();
     return false;
+}
+
+}  // namespace
+
+bool GetEntityExtents(AcDbObjectId id, AcDbExtents& extents)
+{
+    std::vector<AcDbObjectId> walking;
+    return AddExtents(id, extents, walking);
 }
 
 bool GetBlockRefName(AcDbObjectId id, CString& name)

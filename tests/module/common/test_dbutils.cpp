@@ -359,6 +359,33 @@ TEST_F(DbUtilsTest, GroupExtentsAddEveryMemberAlsoOfInnerGroups)
     ExpectBox(given, 1, 2, 3, 4);
 }
 
+TEST_F(DbUtilsTest, GroupsThatHoldEachOtherAreWalkedOnce)
+{
+    const AcDbObjectId line = AddLine(0, 0, 1, 1);
+    const AcDbObjectId circle = AddCircle(10, 0, 1);
+
+    auto* a = new AcDbGroup("a");
+    AcDbObjectId aId;
+    ASSERT_EQ(db->addAcDbObject(aId, a), Acad::eOk);
+    auto* b = new AcDbGroup("b");
+    AcDbObjectId bId;
+    ASSERT_EQ(db->addAcDbObject(bId, b), Acad::eOk);
+    ASSERT_EQ(a->append(line), Acad::eOk);
+    ASSERT_EQ(a->append(aId), Acad::eOk);  // a holds itself
+    ASSERT_EQ(a->append(bId), Acad::eOk);
+    ASSERT_EQ(b->append(circle), Acad::eOk);
+    ASSERT_EQ(b->append(aId), Acad::eOk);  // and b holds a again
+    a->close();
+    b->close();
+
+    AcDbExtents fromA;
+    ASSERT_TRUE(GetEntityExtents(aId, fromA));
+    ExpectBox(fromA, 0, -1, 11, 1);
+    AcDbExtents fromB;
+    ASSERT_TRUE(GetEntityExtents(bId, fromB));
+    ExpectBox(fromB, 0, -1, 11, 1);
+}
+
 TEST_F(DbUtilsTest, ExtentsOfSomethingElseAnswerFalse)
 {
     AcDbExtents extents;
