@@ -199,7 +199,10 @@ int intersectCoCircular(const Circle& a, const Circle& b, double tol, Hit hits[2
             if (!dup) found[nf++] = h;
         }
     }
-    std::sort(cuts, cuts + nc);
+    // At most six values: an insertion sort, which also spares GCC's false array-bounds warning
+    // on std::sort of a short array.
+    for (int i = 1; i < nc; ++i)
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
     for (int i = 0; i + 1 < nc; ++i) {
         if (a.r * (cuts[i + 1] - cuts[i]) <= tol) continue;
         double unused = 0.0;
