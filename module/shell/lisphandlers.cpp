@@ -162,14 +162,11 @@ int AdsPlot() { return RunNoValue(LispPlot); }
 int AdsArpoil() { return RunNoValue(LispArpOil); }
 int AdsPoffset() { return RunNoValue(LispPOffset); }
 
-int AdsAwpath()
+int HandBackPathIds(const std::vector<AcDbObjectId>& pathIds, bool asSet)
 {
-    std::vector<AcDbObjectId> pathIds;
-    bool asSet = false;
-    LispAwPath(acedGetArgs(), pathIds, asSet);
-    if (pathIds.empty()) {
-        acedRetNil();
-    } else if (asSet) {
+    if (pathIds.empty())
+        return acedRetNil();
+    if (asSet) {
         // Handed to AutoLISP, which owns it from here on; it may stay empty.
         ads_name ss = {0, 0};
         acedSSAdd(nullptr, nullptr, ss);
@@ -178,14 +175,20 @@ int AdsAwpath()
             if (EntityNameOf(id, name))
                 acedSSAdd(name, ss, ss);
         }
-        acedRetName(ss, RTPICKS);
-    } else {
-        ads_name name;
-        if (EntityNameOf(pathIds.front(), name))
-            acedRetName(name, RTENAME);
-        else
-            acedRetNil();
+        return acedRetName(ss, RTPICKS);
     }
+    ads_name name;
+    if (EntityNameOf(pathIds.front(), name))
+        return acedRetName(name, RTENAME);
+    return acedRetNil();
+}
+
+int AdsAwpath()
+{
+    std::vector<AcDbObjectId> pathIds;
+    bool asSet = false;
+    LispAwPath(acedGetArgs(), pathIds, asSet);
+    HandBackPathIds(pathIds, asSet);
     return RTNORM;
 }
 

@@ -7,6 +7,10 @@
 // after handing it back.
 #pragma once
 
+#include <host/core.h>
+
+#include <vector>
+
 int AdsSpline();
 int AdsSpop();
 int AdsLayon();
@@ -52,3 +56,8 @@ int AdsSslbush();
 // The text tzk_chkpio hands back for its implementation's answer: "Q" for -1, "Y" for 0, "N" for 1,
 // "" for anything else.
 const char* ChkPioAnswerText(int answer);
+
+// How tzk_awpath hands back the ids its implementation made: nil for none; with `asSet` a new
+// selection set of every id that has an entity name (empty when none has); else the first id's
+// entity name, or nil when it has none. Answers the host's status of the hand-back.
+int HandBackPathIds(const std::vector<AcDbObjectId>& pathIds, bool asSet);

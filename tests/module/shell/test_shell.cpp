@@ -431,6 +431,104 @@ TEST_F(ShellTest, LayonlyAndLayonlyonShareOneHandler)
     EXPECT_EQ(printed[0], printed[1]);
 }
 
+// tzk_awpath's hand-back, driven with ids its implementation could leave: a function of a test
+// application runs it with the ids and flag the test sets.
+struct PathIdsEntry {
+    static std::vector<AcDbObjectId>& Ids() { static std::vector<AcDbObjectId> ids; return ids; }
+    static bool& AsSet() { static bool asSet = false; return asSet; }
+    static int Entry(int msg, void* /*appId*/)
+    {
+        if (msg == AcRx::kLoadDwgMsg)
+            acedDefun("kv_paths", 1);
+        else if (msg == AcRx::kInvkSubrMsg)
+            HandBackPathIds(Ids(), AsSet());
+        return 0;
+    }
+};
+
+AcDbObjectId AddLine(double y)
+{
+    AcDbBlockTable* table = nullptr;
+    AcDbBlockTableRecord* space = nullptr;
+    AcDbObjectId id;
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase()->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
+    table->close();
+    auto* line = new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(1, y, 0));
+    EXPECT_EQ(space->appendAcDbEntity(id, line), Acad::eOk);
+    space->close();
+    line->close();
+    return id;
+}
+
+TEST_F(ShellTest, AwpathHandsBackNilTheFirstNameOrASetOfTheNamedPaths)
+{
+    cadhost::unloadApplication(mApp);
+    mApp = cadhost::attachApplication(PathIdsEntry::Entry, nullptr, ModuleInstance());
+    ASSERT_NE(mApp, nullptr);
+    Send(AcRx::kLoadDwgMsg);
+
+    const AcDbObjectId a = AddLine(0), b = AddLine(1), erased = AddLine(2);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, erased, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(obj->erase(), Acad::eOk);
+    obj->close();
+    const AcDbObjectId none = AcDbObjectId::kNull;
+
+    struct Case {
+        const char* name;
+        std::vector<AcDbObjectId> ids;
+        bool asSet;
+        int resultType;                       // 0 for nil
+        std::vector<AcDbObjectId> expected;   // the name, or the set's members in order
+    };
+    const Case cases[] = {
+        {"no path", {}, false, 0, {}},
+        {"no path, set asked", {}, true, 0, {}},
+        {"first path's name", {a, b}, false, RTENAME, {a}},
+        {"first path has no name", {erased, a}, false, 0, {}},
+        {"null first id", {none, a}, false, 0, {}},
+        {"set of the named paths in order", {erased, b, none, a}, true, RTPICKS, {b, a}},
+        {"set even when no path has a name", {erased, none}, true, RTPICKS, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathIdsEntry::Ids() = c.ids;
+        PathIdsEntry::AsSet() = c.asSet;
+        cadhost::LispResult result;
+        EXPECT_EQ(cadhost::invokeLispFunction("kv_paths", nullptr, result), RSRSLT);
+        if (c.resultType == 0) {
+            EXPECT_EQ(result.kind, cadhost::LispResult::Nil);
+            cadhost::releaseResult(result);
+            continue;
+        }
+        ASSERT_EQ(result.kind, cadhost::LispResult::Value);
+        ASSERT_NE(result.value, nullptr);
+        ASSERT_EQ(result.value->restype, c.resultType);
+        EXPECT_EQ(result.value->rbnext, nullptr);
+        std::vector<AcDbObjectId> got;
+        if (c.resultType == RTENAME) {
+            AcDbObjectId id;
+            EXPECT_EQ(acdbGetObjectId(id, result.value->resval.rlname), Acad::eOk);
+            got.push_back(id);
+        } else {
+            int length = -1;
+            ASSERT_EQ(acedSSLength(result.value->resval.rlname, &length), RTNORM);
+            for (int i = 0; i < length; ++i) {
+                ads_name ent;
+                AcDbObjectId id;
+                ASSERT_EQ(acedSSName(result.value->resval.rlname, i, ent), RTNORM);
+                EXPECT_EQ(acdbGetObjectId(id, ent), Acad::eOk);
+                got.push_back(id);
+            }
+            acedSSFree(result.value->resval.rlname);
+        }
+        EXPECT_EQ(got, c.expected);
+        cadhost::releaseResult(result);
+    }
+    PathIdsEntry::Ids().clear();
+}
+
 TEST(ChkPioAnswer, MapsTheTestAnswerToItsLetter)
 {
     const struct {
