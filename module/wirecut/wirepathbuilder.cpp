@@ -14,8 +14,8 @@
 
 namespace {
 
-// Numbers beyond this magnitude are refused: their squares would leave the range of doubles
-// long before a drawing could use them.
+// Numbers beyond this magnitude are refused: no drawing reaches that far, and a lead length or
+// point out there would reach the drawing as a vertex no view or cut can use.
 constexpr double kMaxMagnitude = 1e12;
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }

@@ -1,5 +1,6 @@
 #include "wirecut/wirepathparams.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "common/dbutils.h"
@@ -69,8 +70,13 @@ bool ReadWirDirDigit(AcDbObjectId id, int& digit)
     resbuf* list = nullptr;
     if (!GetXData(id, kWirDirApp, &list)) return false;
     const resbuf* item = ItemAt(list, 3);
-    const bool found = item != nullptr && item->restype == 1000 && item->resval.rstring != nullptr;
-    if (found) digit = static_cast<int>(std::atof(item->resval.rstring));
+    bool found = item != nullptr && item->restype == 1000 && item->resval.rstring != nullptr;
+    if (found) {
+        // The list may come from a drawing file: a number with no integer is no digit.
+        const double value = std::atof(item->resval.rstring);
+        found = std::isfinite(value) && std::fabs(value) < 2147483647.0;
+        if (found) digit = static_cast<int>(value);
+    }
     acutRelRb(list);
     return found;
 }

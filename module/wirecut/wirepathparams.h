@@ -84,7 +84,8 @@ bool WriteWirOil(AcDbObjectId id, const char* digit, double height);
 // Removes the entity's "WIROIL" data; true when written.
 bool RemoveWirOil(AcDbObjectId id);
 
-// Item 3 of "WIRDIR" read as a number cut to an integer; false when the entity has no such list.
+// Item 3 of "WIRDIR" read as a number cut to an integer; false when the entity has no such list
+// or the text reads as no number that an integer can hold.
 bool ReadWirDirDigit(AcDbObjectId id, int& digit);
 // Item 4 of "WIROIL"; false when the entity has no such list.
 bool ReadWirOilHeight(AcDbObjectId id, double& height);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing_fixture.h"
@@ -203,6 +204,24 @@ TEST_F(WirePathXData, ReadersAnswerFalseWithoutData)
     EXPECT_EQ(digit, 7);
     EXPECT_EQ(height, 7.0);
     EXPECT_FALSE(WriteWirDir(AcDbObjectId::kNull, "1", 0.0));
+}
+
+TEST_F(WirePathXData, DigitTextFromAFileIsReadAsANumberOrRefused)
+{
+    // A drawing read from a file may carry any text at the digit's place.
+    const std::pair<const char*, int> readable[] = {{"1", 1}, {"0", 0}, {"1.9", 1}, {"-1", -1}, {"x", 0}};
+    for (const auto& [text, expected] : readable) {
+        ASSERT_TRUE(WriteWirDir(id, text, 0.0));
+        int digit = 7;
+        EXPECT_TRUE(ReadWirDirDigit(id, digit)) << text;
+        EXPECT_EQ(digit, expected) << text;
+    }
+    for (const char* text : {"1e99", "-1e99", "inf", "nan", "3000000000"}) {
+        ASSERT_TRUE(WriteWirDir(id, text, 0.0));
+        int digit = 7;
+        EXPECT_FALSE(ReadWirDirDigit(id, digit)) << text;
+        EXPECT_EQ(digit, 7) << text;
+    }
 }
 
 struct LeadInShapeCase {
