@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 #include "host/database.h"
@@ -61,9 +62,26 @@ std::string executableDir() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool applySets(const cadhost::app::Options& o) {
+bool hasLayer(AcDbDatabase& db, const std::string& name) {
+    AcDbLayerTable* table = nullptr;
+    if (db.getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+    const bool found = table->has(name.c_str());
+    table->close();
+    return found;
+}
+
+// With `pending`, the drawing about to become current: the layer CLAYER names must be one of
+// its layers, not of the empty document the plug-in starts with; it is set once that drawing is.
+bool applySets(const cadhost::app::Options& o, AcDbDatabase* pending) {
     for (const auto& [name, value] : o.sets) {
         std::string error;
+        if (pending != nullptr && strcasecmp(name.c_str(), "CLAYER") == 0) {
+            if (value.empty() || !hasLayer(*pending, value)) {
+                fail("--set " + name + "=" + value + ": bad value for CLAYER: \"" + value + "\"");
+                return false;
+            }
+            continue;
+        }
         if (!cadhost::setSystemVariableFromText(name, value, error)) {
             fail("--set " + name + "=" + value + ": " + error);
             return false;
@@ -123,7 +141,7 @@ int run(int argc, char** argv) {
     }
     if (!o.root.empty()) setMachineRoot(o.root);
     newDocument();
-    if (!applySets(o)) return kExitBadInput;
+    if (!applySets(o, drawing.get())) return kExitBadInput;
     setAnswers(std::move(answers));
 
     const std::string modulePath = o.module.empty() ? executableDir() + "/QuorvexKestrovane.so" : o.module;
@@ -136,7 +154,7 @@ int run(int argc, char** argv) {
     if (drawing) {
         openDocument(drawing.release(), o.open);
         // The drawing's own header must not undo what the command line set.
-        if (!applySets(o)) return kExitBadInput;
+        if (!applySets(o, nullptr)) return kExitBadInput;
     }
     sendAppMessage(plugin, AcRx::kLoadDwgMsg);
 

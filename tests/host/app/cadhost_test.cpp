@@ -152,6 +152,25 @@ TEST(Cadhost, SetVariablesBeforeTheScript) {
     EXPECT_NE(o.out.find("(7 2.5)\n"), std::string::npos) << o.out;
 }
 
+TEST(Cadhost, CurrentLayerIsCheckedAgainstTheOpenedDrawing) {
+    ScratchDir dir;
+    const std::string plate = kvtest::examplesDir() + "/die-plate.dxf";
+    Outcome o = runCadhost(dir, {"--open", plate, "--set", "CLAYER=CONTOUR", "--eval", "(getvar \"CLAYER\")"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"CONTOUR\"\n"), std::string::npos) << o.out;
+
+    for (const char* open : {"", "drawing"}) {
+        SCOPED_TRACE(*open ? "with a drawing" : "new drawing");
+        std::vector<std::string> args = {"--set", "CLAYER=NOSUCH", "--eval", "(princ 1)", "--save", "out.dxf"};
+        if (*open) args.insert(args.begin(), {"--open", plate});
+        Outcome refused = runCadhost(dir, args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("CLAYER"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(kvtest::listing(dir.path()).empty());
+    }
+}
+
 TEST(Cadhost, SaveIntoAMissingFolderExitsThreeAfterTheScriptRan) {
     ScratchDir dir;
     Outcome o = runCadhost(dir, {"--eval", "(princ \"ran\")", "--save", "no/such/folder/out.dxf"});
