@@ -10,6 +10,7 @@
 
 #include "drawing_fixture.h"
 #include "host/database.h"
+#include "wirecut/wirepath.h"
 #include "wirecut/wirepathbuilder.h"
 
 namespace {
@@ -127,6 +128,75 @@ TEST_P(PathLoops, EncloseTheContourChangedOnlyByTheOilHole)
 
 INSTANTIATE_TEST_SUITE_P(Table, PathLoops, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0.0, 1.0)),
                          [](const ::testing::TestParamInfo<std::tuple<LoopCase, double>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == 0.0 ? "Clockwise" : "CounterClockwise");
+                         });
+
+// Circles: whatever the temporary contour (two arcs merged, or 3 to 8 arcs) and wherever the
+// cut-in point, the loop is the whole disc, with the oil hole's bump where it has one.
+struct CircleLoopCase {
+    const char* name;
+    int arcCount;  // -1: MakeCircleWirePath, else circleArcCount of MakeCircleWirePathArcs
+    V cutIn;
+    int mode;
+};
+
+class CircleLoops : public DrawingTest,
+                    public ::testing::WithParamInterface<std::tuple<CircleLoopCase, double>> {};
+
+TEST_P(CircleLoops, EncloseTheDiscChangedOnlyByTheOilHole)
+{
+    const CircleLoopCase& c = std::get<0>(GetParam());
+    const double direction = std::get<1>(GetParam());
+    const AcDbObjectId circle = Add(new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d(0, 0, 1), 5.0));
+
+    CWirePathParamsEx p;
+    p.cutInPoint = p.threadPoint = AcGePoint3d(c.cutIn.x, c.cutIn.y, 0.0);
+    p.leadLength = 2.0;
+    p.mode = c.mode;
+    p.oilHeight = 0.4;
+    p.oilWidth = 1.2;
+    p.moveThreadPoint = "N";
+    p.eraseFlag = "N";
+    p.side = "I";
+    p.shiftEntry = "N";
+    p.direction = direction;
+    p.arcLeadFlag = "N";
+    p.circleArcCount = c.arcCount;
+    AcDbObjectId path;
+    if (c.arcCount < 0) {
+        MakeCircleWirePath(circle, p, path);
+    } else {
+        MakeCircleWirePathArcs(circle, p, path);
+    }
+    ASSERT_FALSE(path.isNull());
+    // The circle and the path; the temporary contour is gone.
+    EXPECT_EQ(ModelSpaceCount(), 2);
+
+    std::vector<V> loop = Read(path);
+    ASSERT_GE(loop.size(), 3u);
+    loop.erase(loop.begin());
+    loop.pop_back();
+    const double change = c.mode == 0 ? 0.0 : kOil - MinorSegment(5.0, 1.2);
+    const double expected = (25.0 * kPi + change) * (direction == 0.0 ? -1.0 : 1.0);
+    EXPECT_NEAR(LoopArea(loop), expected, 1e-9) << Describe(loop);
+}
+
+const CircleLoopCase kCircleCases[] = {
+    {"TwoArcsMerged", -1, {6, 2, 0}, 0},
+    {"TwoArcsMergedOil", -1, {4, 6, 0}, 2},
+    {"TwoArcsMergedSlanted", -1, {-2, -2, 0}, 0},
+    {"ArcsRouteTwoArcs", 0, {4, 6, 0}, 0},
+    {"ThreeArcs", 1, {4, 6, 0}, 0},
+    {"FourArcsOil", 2, {6, 2, 0}, 2},
+    {"SixArcs", 3, {-4, 2, 0}, 0},
+    {"EightArcsOil", 4, {1, -3, 0}, 2},
+    {"OtherCountIsThree", 9, {-2, -2, 0}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CircleLoops,
+                         ::testing::Combine(::testing::ValuesIn(kCircleCases), ::testing::Values(0.0, 1.0)),
+                         [](const ::testing::TestParamInfo<std::tuple<CircleLoopCase, double>>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == 0.0 ? "Clockwise" : "CounterClockwise");
                          });
