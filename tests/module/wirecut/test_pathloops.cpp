@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drawing_fixture.h"
@@ -60,6 +62,8 @@ struct LoopCase {
     const char* shift;
     double change;  // of the unsigned area by the oil hole
 };
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 // Counter-clockwise and clockwise 10 x 10 squares.
 const std::vector<V> kCcwSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
@@ -140,6 +144,8 @@ struct CircleLoopCase {
     V cutIn;
     int mode;
 };
+
+void PrintTo(const CircleLoopCase& c, std::ostream* os) { *os << c.name; }
 
 class CircleLoops : public DrawingTest,
                     public ::testing::WithParamInterface<std::tuple<CircleLoopCase, double>> {};
