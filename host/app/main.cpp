@@ -2,6 +2,7 @@
 // and saves the drawing again; see host/README.md, "cadhost".
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -29,6 +30,9 @@ constexpr int kExitStrict = 4;
 void fail(const std::string& message) { std::cerr << "cadhost: " << message << "\n"; }
 
 bool readFile(const std::string& path, std::string& text) {
+    // A folder opens as a stream that reads nothing; it is not an empty file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream buf;

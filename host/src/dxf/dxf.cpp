@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,12 @@ bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatab
 }
 
 bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
+    // A folder opens as a stream that reads nothing; it is not an empty drawing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err = DxfError{path, 0, "cannot open the drawing: it is a folder", ""};
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno), ""};

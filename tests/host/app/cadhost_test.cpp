@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"MissingScript", {"nosuch.lsp"}, "cannot read script nosuch.lsp"},
         BadCall{"MissingAnswers", {"--answers", "nosuch.txt"}, "cannot read answers nosuch.txt"},
         BadCall{"MissingDrawing", {"--open", "nosuch.dxf"}, "nosuch.dxf"},
+        BadCall{"ScriptIsAFolder", {"/"}, "cannot read script /"},
+        BadCall{"AnswersAreAFolder", {"--answers", "/"}, "cannot read answers /"},
+        BadCall{"DrawingIsAFolder", {"--open", "/"}, "it is a folder"},
         BadCall{"MissingPlugin", {"--module", "/nonexistent/plugin.so"}, "cannot load the plug-in"},
         BadCall{"UnknownApiVersion", {"--module", "@BAD_PLUGIN"}, "99"}),
     [](const auto& info) { return info.param.name; });

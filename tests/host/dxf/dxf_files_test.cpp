@@ -293,6 +293,13 @@ TEST(DxfBrokenFiles, MissingFileNamesTheFile) {
     EXPECT_FALSE(cadhost::loadDxf("/nonexistent/drawing.dxf", db, err));
     EXPECT_EQ(err.line, 0);
     EXPECT_EQ(err.text().rfind("cadhost: /nonexistent/drawing.dxf: cannot open", 0), 0u) << err.text();
+
+    TempDir dir;
+    const std::string folder = dir.file("folder.dxf");
+    fs::create_directory(folder);
+    EXPECT_FALSE(cadhost::loadDxf(folder, db, err));
+    EXPECT_EQ(err.line, 0);
+    EXPECT_NE(err.text().find("it is a folder"), std::string::npos) << err.text();
 }
 
 // Blanks around codes and numbers, comments and unknown entities and sections do not matter.
