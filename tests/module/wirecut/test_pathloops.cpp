@@ -73,6 +73,10 @@ const std::vector<V> kHalfDisc = {{-5, 0, 0}, {5, 0, 1.0}};
 // Square whose top edge sags inward: an arc of radius 6.25 through (5, 7.5), centre (5, 13.75).
 const std::vector<V> kSaggingTop = {{0, 0, 0}, {10, 0, 0}, {10, 10, -0.5}, {0, 10, 0}};
 const double kSag = MinorSegment(6.25, 10.0);
+// Square whose bottom edge bows out by 0.001: an arc just curved enough for the bulge-sign rules.
+const double kBowBulge = 0.0002;
+const double kBowRadius = 5.0 / std::sin(2.0 * std::atan(kBowBulge));
+const std::vector<V> kBowedBottom = {{0, 0, kBowBulge}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
 // The half disc's own arc over the oil hole's chord, and the sagging arc's.
 const double kDiscCap = MinorSegment(5.0, 1.2);
 const double kSagCap = MinorSegment(6.25, 1.2);
@@ -87,6 +91,10 @@ const LoopCase kCases[] = {
     {"HalfDiscPlacedMiddle", kHalfDisc, 12.5 * kPi, {0, 5, 0}, {0, 5, 0}, 0, "I", "Y", 0.0},
     {"HalfDiscOilInside", kHalfDisc, 12.5 * kPi, {0, 2, 0}, {0, 5, 0}, 2, "I", "N", kOil - kDiscCap},
     {"HalfDiscOilOutsideSide", kHalfDisc, 12.5 * kPi, {0, 5, 0}, {0, 5, 0}, 2, "O", "N", -kOil - kDiscCap},
+    {"BarelyCurvedArcPlacedMiddle", kBowedBottom, 100.0 + MinorSegment(kBowRadius, 10.0), {5, -0.001, 0},
+     {5, -0.001, 0}, 0, "I", "Y", 0.0},
+    {"BarelyCurvedArcOffContour", kBowedBottom, 100.0 + MinorSegment(kBowRadius, 10.0), {3, 3, 0},
+     {5, -0.001, 0}, 0, "I", "N", 0.0},
     {"SaggingArcPlain", kSaggingTop, 100.0 - kSag, {5, 3, 0}, {5, 7.5, 0}, 0, "I", "N", 0.0},
     {"SaggingArcOilInside", kSaggingTop, 100.0 - kSag, {5, 3, 0}, {5, 7.5, 0}, 2, "I", "N", kOil + kSagCap},
     {"SaggingArcOilOutsideSide", kSaggingTop, 100.0 - kSag, {5, 7.5, 0}, {5, 7.5, 0}, 2, "O", "N",
