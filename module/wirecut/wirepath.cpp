@@ -165,10 +165,8 @@ std::vector<PathVertex> CircleContour(const CircleData& c, int arcs, bool clockw
 {
     std::vector<PathVertex> v;
     if (arcs == 2) {
-        double a0 = GetAngle(c.centre, c.nearest) + geo::kPi;
-        while (a0 > geo::kTwoPi) a0 -= geo::kTwoPi;
-        double a1 = a0 + geo::kHalfPi;
-        while (a1 > geo::kTwoPi) a1 -= geo::kTwoPi;
+        const double a0 = WrapAngle(GetAngle(c.centre, c.nearest) + geo::kPi, -HUGE_VAL, 0.0);
+        const double a1 = WrapAngle(a0 + geo::kHalfPi, -HUGE_VAL, 0.0);
         const double quarter = std::tan(geo::kPi / 8.0);
         const double threeQuarters = std::tan(3.0 * geo::kPi / 8.0);
         v.push_back({PolarPoint(c.centre, a0, c.radius), clockwise ? -threeQuarters : quarter});
@@ -178,12 +176,8 @@ std::vector<PathVertex> CircleContour(const CircleData& c, int arcs, bool clockw
     const double a = GetAngle(c.centre, c.nearest);
     const double step = geo::kTwoPi / arcs;
     for (int k = 1; k <= arcs - 1; ++k) {
-        double angle = clockwise ? a - k * step : a + k * step;
-        if (clockwise) {
-            while (angle < -1e-6) angle += geo::kTwoPi;
-        } else {
-            while (angle > geo::kTwoPi) angle -= geo::kTwoPi;
-        }
+        const double angle = clockwise ? WrapAngle(a - k * step, -1e-6, HUGE_VAL)
+                                       : WrapAngle(a + k * step, -HUGE_VAL, 0.0);
         double bulge = std::tan((k == arcs - 1 ? 2.0 : 1.0) * step / 4.0);
         v.push_back({PolarPoint(c.centre, angle, c.radius), clockwise ? -bulge : bulge});
     }
