@@ -219,6 +219,29 @@ TEST(Cadhost, StrictFaultsAreSummarisedAndFailTheRunOnlyWithStrict) {
     EXPECT_EQ(clean.err, "");
 }
 
+TEST(Cadhost, EachKindOfLeakIsNamedOnStderrAndTheNextExpressionStillRuns) {
+    const struct {
+        const char* call;
+        const char* says;
+        const char* total;
+    } cases[] = {
+        {"(kv_leak)", "cadhost: strict: kv_leak: 1 result-buffer list left allocated", "1 fault in this run"},
+        {"(kv_leakset)", "cadhost: strict: kv_leakset: 1 selection set left allocated", "1 fault in this run"},
+        // Still open when the drawing and the application are unloaded, so seen three times.
+        {"(kv_leaveopen)", "cadhost: strict: kv_leaveopen: AcDbBlockTable 1 left open for read", "3 faults in this run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        ScratchDir dir;
+        Outcome o = runCadhost(dir, {"--strict", "--eval", c.call, "--eval", "(princ \"after\")", "--save", "out.dxf"});
+        EXPECT_EQ(o.status, 4);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(std::string("cadhost: strict: ") + c.total), std::string::npos) << o.err;
+        EXPECT_NE(o.out.find("after\n"), std::string::npos) << o.out;
+        EXPECT_TRUE(std::filesystem::exists(dir / "out.dxf")) << "the drawing is saved all the same";
+    }
+}
+
 TEST(Cadhost, DrawingIsListedAndDrawnAsSvg) {
     ScratchDir dir;
     Outcome o = runCadhost(dir, {"--open", kvtest::examplesDir() + "/die-plate.dxf", "--eval",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
 #include "host/win.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-enum Code { kEcho = 1, kPrint, kVoid, kLeak, kAsk, kCount };
-const char* const kNames[] = {nullptr, "kv_echo", "kv_print", "kv_void", "kv_leak", "kv_ask"};
+enum Code { kEcho = 1, kPrint, kVoid, kLeak, kAsk, kLeakSet, kLeaveOpen, kCount };
+const char* const kNames[] = {nullptr,  "kv_echo",    "kv_print",      "kv_void",
+                             "kv_leak", "kv_ask",     "kv_leakset",    "kv_leaveopen"};
 
 int dispatch() {
     acedRetVoid();
@@ -36,6 +38,18 @@ int dispatch() {
         char text[133] = "";
         if (acedGetString(0, "\nName: ", text) == RTNORM) acedRetStr(text);
         else acedRetNil();
+        return RSRSLT;
+    }
+    case kLeakSet: {  // a selection set neither freed nor handed back
+        ads_name ss;
+        acedSSAdd(nullptr, nullptr, ss);
+        acedRetNil();
+        return RSRSLT;
+    }
+    case kLeaveOpen: {  // the block table opened and never closed
+        AcDbBlockTable* table = nullptr;
+        acdbHostApplicationServices()->workingDatabase()->getBlockTable(table, AcDb::kForRead);
+        acedRetNil();
         return RSRSLT;
     }
     default:
