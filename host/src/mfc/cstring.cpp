@@ -7,23 +7,12 @@
 #include <strings.h>
 
 #include "host/mfc.h"
+#include "runtime/runtime_internal.h"
 
 namespace {
 std::size_t clampPos(int pos, std::size_t size) {
     if (pos < 0) return 0;
     return std::min(static_cast<std::size_t>(pos), size);
-}
-std::string vformat(const char* format, va_list args) {
-    if (format == nullptr) return {};
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
 }
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
@@ -59,14 +48,14 @@ void CString::ReleaseBuffer(int newLength) {
 void CString::Format(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    mText = vformat(format, ap);
+    mText = cadhost::internal::vformat(format, ap);
     va_end(ap);
 }
 
 void CString::AppendFormat(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    mText += vformat(format, ap);
+    mText += cadhost::internal::vformat(format, ap);
     va_end(ap);
 }
 

@@ -25,18 +25,6 @@ Transcript& transcript() {
 }
 constexpr std::size_t kTranscriptLimit = 1 << 22;
 
-std::string vformat(const char* format, va_list args) {
-    if (format == nullptr) return {};
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
 }  // namespace
 
 namespace internal {
@@ -165,7 +153,7 @@ bool wcMatch(const char* string, const char* pattern, bool ignoreCase) {
 }  // namespace cadhost
 
 int acutVPrintf(const char* format, va_list args) {
-    const std::string text = cadhost::vformat(format, args);
+    const std::string text = cadhost::internal::vformat(format, args);
     cadhost::internal::print(text);
     return static_cast<int>(text.size());
 }
@@ -181,7 +169,7 @@ int acutPrintf(const char* format, ...) {
 void acrx_abort(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    const std::string text = cadhost::vformat(format, ap);
+    const std::string text = cadhost::internal::vformat(format, ap);
     va_end(ap);
     std::fflush(stdout);
     std::fprintf(stderr, "cadhost: abort: %s\n", text.c_str());
@@ -214,3 +202,20 @@ void acutPolar(const ads_point base, ads_real angle, ads_real dist, ads_point re
 int acutWcMatch(const char* string, const char* pattern) {
     return cadhost::wcMatch(string, pattern, false) ? RTNORM : RTERROR;
 }
+
+namespace cadhost::internal {
+
+std::string vformat(const char* format, va_list args) {
+    if (format == nullptr) return {};
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+}  // namespace cadhost::internal

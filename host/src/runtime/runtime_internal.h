@@ -1,6 +1,7 @@
 // Shared between the runtime and editor sources of the host; not part of the interface.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace cadhost {
 struct Application;
 
 namespace internal {
+// printf-style formatting into a string; empty for a null format.
+std::string vformat(const char* format, va_list args);
+
 // Host-owned lists: not counted as live buffers, not checked at the end of a call, and refused
 // (a strict fault) when the plug-in passes them to acutRelRb.
 resbuf* copyHostList(const resbuf* list);
