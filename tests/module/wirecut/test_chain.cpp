@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -110,19 +111,7 @@ protected:
         EXPECT_EQ(box.resval.rint, 3);
     }
 
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
+    AcDbObjectId Add(AcDbEntity* entity) { return kvtest::AddToModelSpace(db, entity); }
 
     AcDbObjectId Line(double x1, double y1, double x2, double y2)
     {

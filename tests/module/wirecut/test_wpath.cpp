@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_fixture.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -152,19 +153,7 @@ protected:
         EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
     }
 
-    AcDbObjectId Add(AcDbEntity* entity)
-    {
-        AcDbBlockTable* table = nullptr;
-        AcDbBlockTableRecord* space = nullptr;
-        AcDbObjectId id;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
-        EXPECT_EQ(table->getAt("*Model_Space", space, AcDb::kForWrite), Acad::eOk);
-        table->close();
-        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-        space->close();
-        entity->close();
-        return id;
-    }
+    AcDbObjectId Add(AcDbEntity* entity) { return kvtest::AddToModelSpace(db, entity); }
 
     AcDbObjectId AddPolyline(const std::vector<V>& verts, bool closed = true)
     {
