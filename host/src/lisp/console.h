@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lisp/builtins.h"
 #include "lisp/printer.h"
 #include "lisp/value.h"
 
@@ -41,12 +42,14 @@ public:
     ValuePtr symbolValue(const std::string& upperName) const;
     void setSymbol(const std::string& upperName, ValuePtr value);
 
+    // Writes text on the command line, keeping track of whether a line is left open.
+    void write(const std::string& text);
+
     // Keep everything printed on the command line while the console runs (for tests).
     void keepTranscript(bool keep) { mKeepTranscript = keep; }
     std::string takeTranscript();
 
 private:
-    using Builtin = std::function<ValuePtr(Console&, const std::vector<ValuePtr>&)>;
     struct HostNames : NameFormatter {
         std::string selectionSet(const std::int64_t name[2]) const override;
     };
@@ -55,12 +58,11 @@ private:
     void runQueued(const std::string& text);
     ValuePtr call(const ValuePtr& form);
     ValuePtr callApplication(const std::string& name, const std::vector<ValuePtr>& args);
-    void write(const std::string& text);
     // Brings the command line to the start of a line.
     void endLine();
     void noteOutput();
 
-    std::unordered_map<std::string, Builtin> mBuiltins;
+    BuiltinTable mBuiltins;
     std::unordered_map<std::string, ValuePtr> mGlobals;
     HostNames mNames;
     bool mAtLineStart = true;

@@ -1,0 +1,8 @@
+#include "lisp/builtins.h"
+#include "lisp/console.h"
+
+namespace cadhost::lisp {
+
+void defineFunctionBuiltins(BuiltinTable&) {}
+
+}  // namespace cadhost::lisp
