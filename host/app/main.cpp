@@ -1,13 +1,18 @@
 // cadhost: the stand-in CAD host as a program. Loads the plug-in, opens a drawing, runs AutoLISP
 // and saves the drawing again; see host/README.md, "cadhost".
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <strings.h>
 #include <unistd.h>
 
@@ -26,6 +31,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 2;
 constexpr int kExitSaveFailed = 3;
 constexpr int kExitStrict = 4;
+constexpr int kExitTimedOut = 5;
 
 void fail(const std::string& message) { std::cerr << "cadhost: " << message << "\n"; }
 
@@ -55,6 +61,43 @@ std::deque<std::string> splitLines(const std::string& text) {
     }
     return lines;
 }
+
+// Ends the process when the run is not done in time, so a script that loops for ever (or a call
+// that never returns) cannot hold up whoever runs cadhost. Disarmed before the save, so a file
+// is either written whole or not at all.
+class Watchdog {
+public:
+    explicit Watchdog(double seconds) : mSeconds(seconds) {
+        if (seconds > 0.0) mThread = std::thread([this] { watch(); });
+    }
+    ~Watchdog() { disarm(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void disarm() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable()) mThread.join();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mWake.wait_for(lock, std::chrono::duration<double>(mSeconds), [this] { return mDone; })) return;
+        std::fflush(stdout);
+        std::fprintf(stderr, "\ncadhost: timed out after %g s; nothing saved\n", mSeconds);
+        std::_Exit(kExitTimedOut);
+    }
+
+    double mSeconds;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
 
 // The folder of the running executable, to find the plug-in built beside it.
 std::string executableDir() {
@@ -148,6 +191,7 @@ int run(int argc, char** argv) {
     if (!applySets(o, drawing.get())) return kExitBadInput;
     setAnswers(std::move(answers));
 
+    Watchdog watchdog(o.timeout);
     const std::string modulePath = o.module.empty() ? executableDir() + "/QuorvexKestrovane.so" : o.module;
     Application* plugin = loadApplication(modulePath, error);
     if (plugin == nullptr) {
@@ -173,6 +217,7 @@ int run(int argc, char** argv) {
     if (const std::string tail = takePrinted(); !tail.empty() && tail.back() != '\n') acutPrintf("\n");
     std::fflush(stdout);
 
+    watchdog.disarm();
     int status = kExitOk;
     AcDbDatabase* db = currentDocument() != nullptr ? currentDocument()->database() : nullptr;
     if (!o.save.empty()) {

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace cadhost::app {
@@ -16,9 +17,10 @@ const char* usage() {
            "  --module PATH       the plug-in to load (default: QuorvexKestrovane.so beside cadhost)\n"
            "  --strict            exit 4 when the strict host counted faults (objects left open, lists\n"
            "                      or selection sets left allocated after a call)\n"
+           "  --timeout SECONDS   stop a run that takes longer (exit 5, nothing saved)\n"
            "  --help              this text\n"
            "Exit status: 0 the script ran, 2 bad option or unreadable drawing, 3 save failed,\n"
-           "4 strict faults with --strict.\n";
+           "4 strict faults with --strict, 5 timed out.\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -44,7 +46,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             continue;
         }
         static const char* const valued[] = {"--open", "--eval", "--answers", "--set",
-                                              "--save", "--svg",  "--root",    "--module"};
+                                              "--save", "--svg",  "--root",    "--module", "--timeout"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
         if (!known) {
@@ -93,6 +95,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!once(o.root)) return false;
         } else if (name == "--module") {
             if (!once(o.module)) return false;
+        } else if (name == "--timeout") {
+            if (o.timeout > 0.0) {
+                error = name + " given twice";
+                return false;
+            }
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds > 0.0) || seconds > 86400.0) {
+                error = "--timeout needs a number of seconds from 0 to 86400, not '" + value + "'";
+                return false;
+            }
+            o.timeout = seconds;
         }
     }
     return true;

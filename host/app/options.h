@@ -23,6 +23,7 @@ struct Options {
     std::string svg;
     std::string root;
     std::string module;
+    double timeout = 0.0;   // seconds for the whole run; 0: none
     bool help = false;
     bool strict = false;
 };

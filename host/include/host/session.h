@@ -88,10 +88,6 @@ CADHOST_API void setMachineRoot(const std::string& dir);
 CADHOST_API const std::string& machineRoot();
 
 // ---------------------------------------------------------------------------------------------
-// AutoLISP symbols of the current document (acedPutSym/acedGetSym). nullptr when unset or nil.
-CADHOST_API const resbuf* lispSymbol(const std::string& name);
-CADHOST_API void setLispSymbol(const std::string& name, const resbuf* value);   // copies
-
 // System variables from text (--set NAME=VALUE): parsed by the variable's type; also sets the
 // view variables VIEWSIZE and VIEWCTR, which acedSetVar refuses. false with a message.
 CADHOST_API bool setSystemVariableFromText(const std::string& name, const std::string& value,

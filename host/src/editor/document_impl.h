@@ -7,6 +7,7 @@
 
 #include "host/editor.h"
 #include "host/session.h"
+#include "lisp/value.h"
 
 namespace cadhost::internal {
 struct LispFunction {
@@ -19,7 +20,7 @@ struct LispFunction {
 
 struct LispState {
     std::vector<LispFunction> functions;
-    std::map<std::string, resbuf*> symbols;   // upper-cased name -> host-owned value (nullptr: nil)
+    std::map<std::string, lisp::ValuePtr> symbols;   // upper-cased name -> value (never nil)
 };
 }  // namespace cadhost::internal
 

@@ -12,6 +12,8 @@
 #include "host/mfc.h"
 #include "host/session.h"
 #include "host/strict.h"
+#include "lisp/convert.h"
+#include "lisp/symbols.h"
 #include "runtime/runtime_internal.h"
 
 namespace cadhost {
@@ -35,11 +37,11 @@ BridgeState& bs() {
 
 Frame* top() { return bs().frames.empty() ? nullptr : &bs().frames.back(); }
 
-internal::LispState& lisp() { return internal::currentImpl().lisp; }
+internal::LispState& lispState() { return internal::currentImpl().lisp; }
 
 internal::LispFunction* findFunction(const std::string& name) {
     const std::string key = internal::upper(name);
-    for (auto& f : lisp().functions)
+    for (auto& f : lispState().functions)
         if (f.key == key) return &f;
     return nullptr;
 }
@@ -79,12 +81,11 @@ void leaveCall(const std::string& what) {
 }
 
 void removeLispFunctionsOf(Application* app) {
-    std::erase_if(lisp().functions, [app](const LispFunction& f) { return f.app == app; });
+    std::erase_if(lispState().functions, [app](const LispFunction& f) { return f.app == app; });
 }
 
 void dropDocumentLispState() {
-    LispState& l = lisp();
-    for (auto& [name, value] : l.symbols) releaseHostList(value);
+    LispState& l = lispState();
     l.symbols.clear();
     l.functions.clear();
 }
@@ -106,7 +107,7 @@ bool isLispFunctionDefined(const std::string& name) { return findFunction(name) 
 
 std::vector<std::string> definedLispFunctions() {
     std::vector<std::string> out;
-    for (const auto& f : lisp().functions) out.push_back(f.name);
+    for (const auto& f : lispState().functions) out.push_back(f.name);
     return out;
 }
 
@@ -162,26 +163,25 @@ void endOfCallChecks(const std::string& what) {
     }
 }
 
-const resbuf* lispSymbol(const std::string& name) {
-    auto& symbols = lisp().symbols;
-    auto it = symbols.find(internal::upper(name));
+}  // namespace cadhost
+
+namespace cadhost::lisp {
+
+ValuePtr documentSymbol(const std::string& upperName) {
+    auto& symbols = cadhost::lispState().symbols;
+    auto it = symbols.find(upperName);
     return it == symbols.end() ? nullptr : it->second;
 }
 
-void setLispSymbol(const std::string& name, const resbuf* value) {
-    auto& symbols = lisp().symbols;
-    const std::string key = internal::upper(name);
-    resbuf* copy = (value == nullptr || (value->restype == RTNIL && value->rbnext == nullptr))
-                       ? nullptr
-                       : internal::copyHostList(value);
-    auto it = symbols.find(key);
-    if (it != symbols.end()) {
-        internal::releaseHostList(it->second);
-        it->second = copy;
-    } else {
-        symbols.emplace(key, copy);
-    }
+void setDocumentSymbol(const std::string& upperName, ValuePtr value) {
+    auto& symbols = cadhost::lispState().symbols;
+    if (value == nullptr) symbols.erase(upperName);
+    else symbols[upperName] = std::move(value);
 }
+
+}  // namespace cadhost::lisp
+
+namespace cadhost {
 
 void resetSession() {
     internal::unloadAllApplications();
@@ -215,14 +215,14 @@ int acedDefun(const char* name, int funcNumber) {
     fn.code = funcNumber;
     fn.app = app;
     if (cadhost::internal::LispFunction* old = cadhost::findFunction(name)) *old = fn;
-    else cadhost::lisp().functions.push_back(fn);
+    else cadhost::lispState().functions.push_back(fn);
     return RTNORM;
 }
 
 int acedUndef(const char* name, int funcNumber) {
     if (name == nullptr) return RTERROR;
     cadhost::Application* app = cadhost::internal::currentApplication();
-    auto& fns = cadhost::lisp().functions;
+    auto& fns = cadhost::lispState().functions;
     const std::string key = cadhost::internal::upper(name);
     for (auto it = fns.begin(); it != fns.end(); ++it) {
         if (it->key == key && it->code == funcNumber && (app == nullptr || it->app == app)) {
@@ -236,7 +236,7 @@ int acedUndef(const char* name, int funcNumber) {
 int acedRegFunc(int (*handler)(), int funcNumber) {
     cadhost::Application* app = cadhost::internal::currentApplication();
     bool any = false;
-    for (auto& f : cadhost::lisp().functions) {
+    for (auto& f : cadhost::lispState().functions) {
         if (f.code == funcNumber && (app == nullptr || f.app == app)) {
             f.handler = handler;
             any = true;
@@ -316,12 +316,22 @@ int acedRetVal(const resbuf* value) {
 
 int acedPutSym(const char* name, const resbuf* value) {
     if (name == nullptr || *name == '\0') return RTERROR;
-    cadhost::setLispSymbol(name, value);
+    // The value is what AutoLISP would see: one item as itself, several as a list. A selection
+    // set in it belongs to the symbol from now on.
+    cadhost::internal::adoptSelectionSetsIn(value);
+    cadhost::lisp::setDocumentSymbol(cadhost::internal::upper(name), cadhost::lisp::resultValue(value));
     return RTNORM;
 }
 
 int acedGetSym(const char* name, resbuf** value) {
     if (name == nullptr || *name == '\0' || value == nullptr) return RTERROR;
-    *value = cadhost::copyList(cadhost::lispSymbol(name));
+    *value = nullptr;
+    const cadhost::lisp::ValuePtr v = cadhost::lisp::documentSymbol(cadhost::internal::upper(name));
+    if (v == nullptr) return RTNORM;
+    try {
+        *value = cadhost::lisp::toResbufList({v});
+    } catch (const cadhost::lisp::LispError&) {
+        return RTERROR;   // a value with no result-buffer form, such as a function
+    }
     return RTNORM;
 }

@@ -16,8 +16,6 @@ namespace cadhost::lisp {
 
 namespace {
 
-constexpr int kMaxDepth = kMaxReadNesting + 16;
-
 // The text of an expression for the strict host's messages: one line, not too long.
 std::string describe(std::string_view text) {
     std::string out;
@@ -42,17 +40,6 @@ std::string Console::HostNames::selectionSet(const std::int64_t name[2]) const {
     return std::to_string(selectionSetNumber(n));
 }
 
-Console::Console() { defineBuiltins(); }
-
-ValuePtr Console::symbolValue(const std::string& upperName) const {
-    auto it = mGlobals.find(upperName);
-    return it == mGlobals.end() ? nullptr : it->second;
-}
-
-void Console::setSymbol(const std::string& upperName, ValuePtr value) {
-    if (value == nullptr) mGlobals.erase(upperName);
-    else mGlobals[upperName] = std::move(value);
-}
 
 std::string Console::takeTranscript() {
     noteOutput();
@@ -132,96 +119,6 @@ void Console::runQueued(const std::string& text) {
     ListGuard list(toResbufList(words));
     acedCmd(list.rb);
     endOfCallChecks(text);
-}
-
-ValuePtr Console::evalText(std::string_view source) {
-    ValuePtr last;
-    for (const auto& expr : readAll(source)) {
-        mDepth = 0;
-        last = eval(expr);
-    }
-    noteOutput();
-    return last;
-}
-
-ValuePtr Console::eval(const ValuePtr& expr) {
-    if (expr == nullptr) return nullptr;
-    switch (expr->type) {
-    case Type::Symbol:
-        if (expr->text == "T" || expr->text.empty()) return expr;
-        return symbolValue(expr->text);
-    case Type::Cons: {
-        if (++mDepth > kMaxDepth) throw LispError("stack overflow");
-        ValuePtr v = call(expr);
-        --mDepth;
-        return v;
-    }
-    default:
-        return expr;
-    }
-}
-
-ValuePtr Console::call(const ValuePtr& form) {
-    const ValuePtr& head = form->car;
-    if (head == nullptr || head->type != Type::Symbol) throw LispError("bad function: " + printForm(head));
-    ValuePtr tail;
-    std::vector<ValuePtr> operands = listItems(form->cdr, &tail);
-    if (tail != nullptr) throw LispError("bad list: " + printForm(form));
-    const std::string& name = head->text;
-
-    // Special forms take their operands unevaluated.
-    if (name == "QUOTE") {
-        argCount(operands, 1, 1);
-        return operands[0];
-    }
-    if (name == "SETQ") {
-        if (operands.empty() || operands.size() % 2 != 0) throw LispError("too few arguments");
-        ValuePtr value;
-        for (std::size_t i = 0; i < operands.size(); i += 2) {
-            const ValuePtr& sym = operands[i];
-            if (sym == nullptr || sym->type != Type::Symbol || sym->text == "T" || sym->text.empty())
-                badType("symbolp", sym);
-            value = eval(operands[i + 1]);
-            setSymbol(sym->text, value);
-        }
-        return value;
-    }
-    if (name == "PROGN") {
-        ValuePtr value;
-        for (const auto& e : operands) value = eval(e);
-        return value;
-    }
-    if (name == "IF") {
-        argCount(operands, 2, 3);
-        if (eval(operands[0]) != nullptr) return eval(operands[1]);
-        return operands.size() == 3 ? eval(operands[2]) : nullptr;
-    }
-
-    auto builtin = mBuiltins.find(name);
-    const bool application = builtin == mBuiltins.end() && isLispFunctionDefined(name);
-    if (builtin == mBuiltins.end() && !application) throw LispError("no function definition: " + name);
-
-    std::vector<ValuePtr> args;
-    args.reserve(operands.size());
-    for (const auto& e : operands) args.push_back(eval(e));
-    if (application) return callApplication(name, args);
-    return builtin->second(*this, args);
-}
-
-ValuePtr Console::callApplication(const std::string& name, const std::vector<ValuePtr>& args) {
-    ListGuard list(toResbufList(args));
-    LispResult result;
-    const int status = invokeLispFunction(name, list.rb, result);
-    ValuePtr value;
-    switch (result.kind) {
-    case LispResult::Void: value = nullSymbol(); break;
-    case LispResult::Nil: value = nullptr; break;
-    case LispResult::Value: value = resultValue(result.value); break;
-    }
-    releaseResult(result);
-    if (status == RTERROR) throw LispError("no function definition: " + name);
-    if (status == RSERR) throw LispError("ADS request error");
-    return value;
 }
 
 void Console::defineBuiltins() {

@@ -1,5 +1,6 @@
 #include "lisp/value.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace cadhost::lisp {
@@ -61,7 +62,11 @@ ValuePtr makePicks(const std::int64_t name[2]) {
 }
 
 ValuePtr cons(ValuePtr car, ValuePtr cdr) {
+    const std::uint32_t nesting = std::max<std::uint32_t>(car != nullptr ? car->nesting + 1 : 1,
+                                                          cdr != nullptr ? cdr->nesting : 0);
+    if (nesting > kMaxListNesting) throw LispError("nesting too deep");
     auto v = blank(Type::Cons);
+    v->nesting = nesting;
     v->car = std::move(car);
     v->cdr = std::move(cdr);
     return v;

@@ -34,6 +34,8 @@ struct CADHOST_API Value {
     std::int64_t name[2] = {0, 0};
     ValuePtr car;
     ValuePtr cdr;
+    // How deep lists nest in this value: 0 for an atom, 1 for a flat list.
+    std::uint32_t nesting = 0;
 
     ~Value();
 };
@@ -45,6 +47,10 @@ CADHOST_API ValuePtr makeString(std::string s);
 CADHOST_API ValuePtr makeSymbol(std::string_view name);
 CADHOST_API ValuePtr makeEname(const std::int64_t name[2]);
 CADHOST_API ValuePtr makePicks(const std::int64_t name[2]);
+// Lists nest at most this deep, so that everything that walks into the cars of a list (printing,
+// comparing, converting, freeing) stays within the native stack. Deeper: "nesting too deep".
+constexpr std::uint32_t kMaxListNesting = 2000;
+
 CADHOST_API ValuePtr cons(ValuePtr car, ValuePtr cdr);
 // A proper list of the items, or a dotted one ending in `tail`.
 CADHOST_API ValuePtr makeList(const std::vector<ValuePtr>& items, ValuePtr tail = nullptr);

@@ -51,8 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"AnswersAreAFolder", {"--answers", "/"}, "cannot read answers /"},
         BadCall{"DrawingIsAFolder", {"--open", "/"}, "it is a folder"},
         BadCall{"MissingPlugin", {"--module", "/nonexistent/plugin.so"}, "cannot load the plug-in"},
-        BadCall{"UnknownApiVersion", {"--module", "@BAD_PLUGIN"}, "99"}),
+        BadCall{"UnknownApiVersion", {"--module", "@BAD_PLUGIN"}, "99"},
+        BadCall{"TimeoutNotANumber", {"--timeout", "soon"}, "--timeout needs a number of seconds"},
+        BadCall{"TimeoutZero", {"--timeout", "0"}, "--timeout needs a number of seconds"},
+        BadCall{"TimeoutTwice", {"--timeout", "5", "--timeout", "6"}, "--timeout given twice"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Cadhost, AScriptThatNeverEndsTimesOutAndSavesNothing) {
+    ScratchDir dir;
+    spit(dir / "out.dxf", "previous");
+    Outcome o = runCadhost(dir, {"--timeout", "0.5", "--eval", "(princ \"started\")", "--eval", "(while t)",
+                                 "--save", "out.dxf", "--svg", "out.svg"});
+    EXPECT_EQ(o.status, 5) << o.err;
+    EXPECT_NE(o.out.find("started"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("timed out after 0.5 s; nothing saved"), std::string::npos) << o.err;
+    EXPECT_EQ(slurp(dir / "out.dxf"), "previous");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.svg"));
+}
+
+TEST(Cadhost, ARunWithinItsTimeoutEndsNormally) {
+    ScratchDir dir;
+    Outcome o = runCadhost(dir, {"--timeout=60", "--eval", "(car '(1))", "--save", "out.dxf"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\n1\n"), std::string::npos) << o.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.dxf"));
+}
 
 TEST(Cadhost, UnreadableDrawingNamesTheLineAndLeavesFilesAlone) {
     ScratchDir dir;

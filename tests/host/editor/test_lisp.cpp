@@ -209,18 +209,17 @@ TEST_F(LispBridgeTest, ASetHandedBackBelongsToAutoLisp) {
 TEST_F(LispBridgeTest, SymbolsAreCopiedBothWays) {
     cadhost::LispResult r;
     cadhost::invokeLispFunction("kv_putsym", nullptr, r);
-    const resbuf* v = cadhost::lispSymbol("#OPOINT");
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->restype, RTLB);
-    EXPECT_EQ(v->rbnext->resval.rpoint[1], 2.0);
     resbuf* got = nullptr;
     ASSERT_EQ(acedGetSym("#opoint", &got), RTNORM);
     ASSERT_NE(got, nullptr);
-    EXPECT_NE(got, v);
+    EXPECT_EQ(got->restype, RTLB);   // a list holding one point
+    ASSERT_NE(got->rbnext, nullptr);
+    EXPECT_EQ(got->rbnext->resval.rpoint[1], 2.0);
     EXPECT_EQ(cadhost::liveResbufCount(), resbufsBefore + 3);   // the caller's copy
     acutRelRb(got);
     EXPECT_EQ(acedPutSym("#opoint", nullptr), RTNORM);          // nil
-    EXPECT_EQ(cadhost::lispSymbol("#opoint"), nullptr);
+    ASSERT_EQ(acedGetSym("#opoint", &got), RTNORM);
+    EXPECT_EQ(got, nullptr);
     ASSERT_EQ(acedGetSym("#unset", &got), RTNORM);
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(acedPutSym("", nullptr), RTERROR);
