@@ -15,7 +15,8 @@ A scenario folder holds:
                  folder after a successful run, to read the saved drawing with ezdxf (optional)
 
 cadhost runs in OUT_DIR (emptied first) with --strict, so a strict-host fault fails the
-scenario, and saves OUT_DIR/out.dxf and OUT_DIR/out.svg. stdout goes to OUT_DIR/actual.txt;
+scenario, and --timeout 120, so a script that loops fails it (exit 5) instead of hanging the
+suite; it saves OUT_DIR/out.dxf and OUT_DIR/out.svg. stdout goes to OUT_DIR/actual.txt;
 with KV_SCENARIO_UPDATE=1 in the environment it also replaces expected.txt.
 """
 import difflib
@@ -48,7 +49,7 @@ def main(argv):
     out.mkdir(parents=True)
 
     places = {"examples": str(REPO / "examples"), "scenario": str(scenario), "out": str(out)}
-    cmd = [str(pathlib.Path(cadhost).resolve()), "--strict"]
+    cmd = [str(pathlib.Path(cadhost).resolve()), "--strict", "--timeout", "120"]
     if (scenario / "drawing.dxf").is_file():
         cmd += ["--open", str(scenario / "drawing.dxf")]
     if (scenario / "answers.txt").is_file():
