@@ -62,3 +62,23 @@ CADHOST_API int acdbEntNext(const ads_name ent, ads_name result);
 // RTNORM with the name of the entity with that hexadecimal handle, RTERROR when there is none
 // or it is erased.
 CADHOST_API int acdbHandEnt(const char* handle, ads_name entres);
+
+// ---------------------------------------------------------------------------------------------
+// Entities made, changed, erased and redrawn from DXF groups, as AutoLISP's entmake, entmod,
+// entdel and entupd do. Lists are read as acdbEntGet hands them out (group 0 as 0 or RTDXF0,
+// extended data after a -3 item); the whole list is checked before anything changes, and
+// nothing is left open. See host/README.md, "DXF".
+
+// Appends a LINE, CIRCLE, ARC, POINT, LWPOLYLINE or TEXT to model space of the working database,
+// or adds a LAYER table record. A layer the entity names that the drawing lacks is made.
+// RTNORM; RTREJ, with nothing made, for a list that is refused.
+CADHOST_API int acdbEntMake(const resbuf* ent);
+// Changes the entity named by the list's -1 group: the groups the list holds, the others kept.
+// RTNORM; RTREJ, with the entity unchanged, for a list that is refused or an entity on a
+// locked layer.
+CADHOST_API int acdbEntMod(const resbuf* ent);
+// Erases an entity of model or paper space; one that is erased is brought back. RTNORM, or
+// RTERROR for a name that is no such entity or one on a locked layer.
+CADHOST_API int acdbEntDel(const ads_name ent);
+// Redraws an entity that is not erased (counted by cadhost::drawCount()): RTNORM, else RTERROR.
+CADHOST_API int acdbEntUpd(const ads_name ent);

@@ -1,5 +1,6 @@
 // Commands through the command line: host commands registered by name, the applications'
-// registered commands, acedCommand/acedCmd and ZOOM.
+// registered commands, acedCommand/acedCmd, ZOOM and -LAYER.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -113,6 +114,198 @@ int zoom(CommandInput& in) {
     return RTERROR;
 }
 
+// ---------------------------------------------------------------------------------------------
+// -LAYER: options answered in turn until an empty answer. LAYER runs the same prompts, as it
+// does from AutoLISP's command.
+
+std::string trimmed(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+std::vector<std::string> nameList(const std::string& answer) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= answer.size()) {
+        const std::size_t comma = std::min(answer.find(',', from), answer.size());
+        const std::string name = trimmed(answer.substr(from, comma - from));
+        if (!name.empty()) out.push_back(name);
+        from = comma + 1;
+    }
+    return out;
+}
+
+// The option an answer names: a prefix of the keyword at least as long as its capitals.
+std::string layerOption(std::string answer) {
+    struct Option {
+        const char* keyword;
+        std::size_t shortest;
+    };
+    static const Option options[] = {{"MAKE", 1}, {"SET", 1},    {"NEW", 1},  {"ON", 2},   {"OFF", 3},
+                                     {"COLOR", 1}, {"FREEZE", 1}, {"THAW", 1}, {"LOCK", 2}, {"UNLOCK", 1}};
+    answer = internal::upper(answer);
+    if (!answer.empty() && answer[0] == '_') answer.erase(0, 1);   // the global form
+    for (const Option& o : options) {
+        const std::string k = o.keyword;
+        if (answer.size() >= o.shortest && answer.size() <= k.size() && k.compare(0, answer.size(), answer) == 0)
+            return k;
+    }
+    return {};
+}
+
+// A colour number 1..255 or one of the seven named colours; 0 for anything else.
+int layerColor(const std::string& answer) {
+    static const char* names[] = {"RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
+    const std::string u = internal::upper(trimmed(answer));
+    for (int i = 0; i < 7; ++i)
+        if (u == names[i]) return i + 1;
+    char* end = nullptr;
+    const long n = std::strtol(u.c_str(), &end, 10);
+    return !u.empty() && *end == '\0' && n >= 1 && n <= 255 ? static_cast<int>(n) : 0;
+}
+
+class LayerCommand {
+public:
+    LayerCommand(AcDbDatabase* db, AcDbLayerTable* table) : mDb(db), mTable(table) {}
+
+    int run(CommandInput& in) {
+        while (true) {
+            const std::string answer = trimmed(in.nextText());
+            if (answer.empty()) return RTNORM;
+            const std::string option = layerOption(answer);
+            int r = RTNORM;
+            if (option == "MAKE") r = make(trimmed(in.nextText()));
+            else if (option == "SET") r = set(trimmed(in.nextText()));
+            else if (option == "NEW") r = createAll(in.nextText());
+            else if (option == "COLOR") r = color(in);
+            else if (!option.empty()) r = state(option, in);
+            else r = refuse("invalid option \"" + answer + "\"");
+            if (r != RTNORM) return r;
+        }
+    }
+
+private:
+    static int refuse(const std::string& why) {
+        internal::print("\n-LAYER: " + why + ".\n");
+        return RTERROR;
+    }
+
+    AcDbLayerTableRecord* record(AcDbObjectId id) const { return AcDbLayerTableRecord::cast(peekObject(id)); }
+
+    AcDbObjectId find(const std::string& name) const {
+        AcDbObjectId id;
+        return mTable->getAt(name.c_str(), id) == Acad::eOk ? id : AcDbObjectId();
+    }
+
+    // The layer of that name, made when missing; null for a name no layer may have.
+    AcDbObjectId create(const std::string& name) {
+        AcDbObjectId id = find(name);
+        if (!id.isNull()) return id;
+        auto* rec = new AcDbLayerTableRecord;
+        if (rec->setName(name.c_str()) != Acad::eOk || mTable->add(id, rec) != Acad::eOk) {
+            delete rec;
+            return AcDbObjectId();
+        }
+        rec->close();
+        return id;
+    }
+
+    int makeCurrent(AcDbObjectId id, const std::string& name) {
+        if (record(id)->isFrozen()) return refuse("cannot make frozen layer \"" + name + "\" current");
+        mDb->setClayer(id);
+        return RTNORM;
+    }
+
+    // An empty name keeps the current layer, the default of the prompt.
+    int make(const std::string& name) {
+        if (name.empty()) return RTNORM;
+        const AcDbObjectId id = create(name);
+        if (id.isNull()) return refuse("invalid layer name \"" + name + "\"");
+        return makeCurrent(id, name);
+    }
+
+    int set(const std::string& name) {
+        if (name.empty()) return RTNORM;
+        const AcDbObjectId id = find(name);
+        if (id.isNull()) return refuse("cannot find layer \"" + name + "\"");
+        return makeCurrent(id, name);
+    }
+
+    int createAll(const std::string& answer) {
+        const std::vector<std::string> names = nameList(answer);
+        for (const std::string& name : names)
+            if (AcDbLayerTableRecord probe; probe.setName(name.c_str()) != Acad::eOk)
+                return refuse("invalid layer name \"" + name + "\"");
+        for (const std::string& name : names) create(name);
+        return RTNORM;
+    }
+
+    // The layers a list names: each name as it is or as a wild-card pattern, case ignored.
+    std::vector<AcDbLayerTableRecord*> matching(const std::string& answer) const {
+        std::vector<AcDbLayerTableRecord*> out;
+        const std::vector<std::string> names = nameList(answer);
+        for (AcDbObjectId id : mTable->recordIds()) {
+            AcDbLayerTableRecord* rec = id.isErased() ? nullptr : record(id);
+            if (rec == nullptr) continue;
+            bool hit = false;
+            for (const std::string& n : names)
+                hit = hit || internal::equalsNoCase(n, rec->name()) || wcMatch(rec->name().c_str(), n.c_str(), true);
+            if (hit) out.push_back(rec);
+        }
+        if (out.empty() && !names.empty()) internal::print("\nNo matching layer(s) found.\n");
+        return out;
+    }
+
+    // C COLOUR NAMES; an empty name list is the current layer.
+    int color(CommandInput& in) {
+        const std::string answer = trimmed(in.nextText());
+        const int aci = layerColor(answer);
+        if (aci == 0) return refuse("invalid colour \"" + answer + "\"");
+        std::string names = trimmed(in.nextText());
+        if (names.empty()) names = record(mDb->clayer())->name();
+        AcCmColor c;
+        c.setColorIndex(static_cast<Adesk::UInt16>(aci));
+        for (AcDbLayerTableRecord* rec : matching(names)) rec->setColor(c);
+        return RTNORM;
+    }
+
+    int state(const std::string& option, CommandInput& in) {
+        for (AcDbLayerTableRecord* rec : matching(in.nextText())) {
+            const bool current = rec->objectId() == mDb->clayer();
+            if (option == "ON") {
+                rec->setIsOff(false);
+            } else if (option == "OFF") {
+                // The current layer goes off only when the user says so; Enter keeps it on.
+                if (current && internal::upper(trimmed(in.nextText())).rfind('Y', 0) != 0) continue;
+                rec->setIsOff(true);
+            } else if (option == "FREEZE") {
+                if (!current) rec->setIsFrozen(true);
+                else internal::print("\nCannot freeze layer \"" + rec->name() + "\".  It is the CURRENT layer.\n");
+            } else if (option == "THAW") {
+                rec->setIsFrozen(false);
+            } else if (option == "LOCK") {
+                rec->setIsLocked(true);
+            } else if (option == "UNLOCK") {
+                rec->setIsLocked(false);
+            }
+        }
+        return RTNORM;
+    }
+
+    AcDbDatabase* mDb;
+    AcDbLayerTable* mTable;
+};
+
+int layer(CommandInput& in) {
+    AcDbDatabase* db = internal::current()->database();
+    if (db == nullptr) return RTERROR;
+    HostAccess access;
+    auto* table = AcDbLayerTable::cast(peekObject(db->layerTableId()));
+    if (table == nullptr) return RTERROR;
+    return LayerCommand(db, table).run(in);
+}
+
 void registerBuiltins() {
     static bool done = false;
     if (done) return;
@@ -121,6 +314,8 @@ void registerBuiltins() {
     host.emplace("ZOOM", zoom);
     host.emplace("REDRAW", [](CommandInput&) { return acedRedraw(nullptr, 1); });
     host.emplace("REGEN", [](CommandInput&) { return acedRedraw(nullptr, 1); });
+    host.emplace("-LAYER", layer);
+    host.emplace("LAYER", layer);
 }
 
 // Runs the command named by items[0] with the rest as its answers; then any items it left
@@ -165,7 +360,10 @@ int runItems(const std::vector<const resbuf*>& items) {
             if (lock) acDocManagerPtr()->lockDocument(doc, AcAp::kWrite);
             internal::pushAnswerSource(std::move(answers));
             internal::enterCall();
-            cmd->functionAddr()();
+            internal::callIntoPlugin(std::string("command ") + cmd->globalName(), 0, [&] {
+                cmd->functionAddr()();
+                return 0;
+            });
             internal::leaveCall(std::string("command ") + cmd->globalName());
             internal::popAnswerSource();
             if (lock) acDocManagerPtr()->unlockDocument(doc);

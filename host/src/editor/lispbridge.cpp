@@ -123,10 +123,11 @@ int invokeLispFunction(const std::string& name, const resbuf* args, LispResult& 
     bs().frames.push_back(frame);
     int answer;
     if (fn.handler != nullptr) {
-        const int r = fn.handler();
+        const int r = internal::callIntoPlugin(fn.name, RSERR, [&] { return fn.handler(); });
         answer = (r == RTNORM || r == RSRSLT) ? RSRSLT : RSERR;
     } else {
-        const int r = internal::callEntryPoint(fn.app, AcRx::kInvkSubrMsg);
+        const int r = internal::callIntoPlugin(fn.name, RSERR,
+                                               [&] { return internal::callEntryPoint(fn.app, AcRx::kInvkSubrMsg); });
         answer = (r == AcRx::kRetOK || r == RSRSLT) ? RSRSLT : RSERR;
     }
     Frame done = bs().frames.back();

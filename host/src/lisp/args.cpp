@@ -16,6 +16,10 @@ void badType(const char* predicate, const ValuePtr& v) {
     throw LispError(std::string("bad argument type: ") + predicate + ": " + prin1Form(v));
 }
 
+void badValue(const char* what, const ValuePtr& v) {
+    throw LispError(std::string("bad argument value: ") + what + ": " + prin1Form(v));
+}
+
 void argCount(const Args& args, std::size_t least, std::size_t most) {
     if (args.size() < least) throw LispError("too few arguments");
     if (args.size() > most) throw LispError("too many arguments");

@@ -37,6 +37,8 @@ void defineFunctionBuiltins(BuiltinTable& table);  // builtins_functions.cpp (ma
 std::string upper(std::string_view s);
 // "bad argument type: PREDICATE: VALUE".
 [[noreturn]] void badType(const char* predicate, const ValuePtr& v);
+// "bad argument value: WHAT: VALUE": the type is right but the value is out of the function's range.
+[[noreturn]] void badValue(const char* what, const ValuePtr& v);
 // "too few arguments" / "too many arguments".
 void argCount(const Args& args, std::size_t least, std::size_t most);
 const std::string& stringArg(const ValuePtr& v);

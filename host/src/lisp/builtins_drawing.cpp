@@ -22,6 +22,73 @@ bool isFilterList(const ValuePtr& v) {
     return true;
 }
 
+// A list built piece by piece; what an error leaves unfinished is released.
+class Chain {
+public:
+    Chain() = default;
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+    ~Chain() { acutRelRb(mHead); }
+    void add(resbuf* items) {
+        if (items == nullptr) return;
+        if (mHead == nullptr) mHead = items;
+        else mTail->rbnext = items;
+        for (mTail = items; mTail->rbnext != nullptr; mTail = mTail->rbnext) {}
+    }
+    resbuf* release() {
+        resbuf* head = mHead;
+        mHead = mTail = nullptr;
+        return head;
+    }
+
+private:
+    resbuf* mHead = nullptr;
+    resbuf* mTail = nullptr;
+};
+
+// One (code . value) group as an item; a group the host cannot take is AutoLISP's "bad DXF group".
+resbuf* groupItem(Console& c, const ValuePtr& group) {
+    try {
+        return toDxfList(makeList({group}));
+    } catch (const LispError&) {
+        throw LispError("bad DXF group: " + c.printForm(group));
+    }
+}
+
+// An entity list for entmake and entmod as group items. Extended data, (-3 ("APP" groups...)
+// ...), becomes a -3 item followed by each application's 1001 item and its groups, as entget's
+// lists come from the host.
+resbuf* entityList(Console& c, const ValuePtr& list) {
+    ValuePtr tail;
+    std::vector<ValuePtr> groups = listItems(list, &tail);
+    if (tail != nullptr) badType("listp", list);
+    Chain out;
+    ValuePtr xdata;
+    bool hasXData = false;
+    for (const auto& group : groups) {
+        if (isCons(group) && group->car != nullptr && group->car->type == Type::Int && group->car->integer == -3) {
+            xdata = group->cdr;
+            hasXData = true;
+            continue;
+        }
+        out.add(groupItem(c, group));
+    }
+    if (hasXData) {
+        out.add(acutNewRb(-3));
+        ValuePtr appsTail;
+        for (const auto& app : listItems(xdata, &appsTail)) {
+            if (!isCons(app) || app->car == nullptr || app->car->type != Type::String || !isProperList(app))
+                throw LispError("bad DXF group: " + c.printForm(app));
+            resbuf* name = acutNewRb(1001);
+            acutNewString(app->car->text.c_str(), name->resval.rstring);
+            out.add(name);
+            for (const auto& group : listItems(app->cdr)) out.add(groupItem(c, group));
+        }
+        if (appsTail != nullptr) throw LispError("bad DXF group: " + c.printForm(xdata));
+    }
+    return out.release();
+}
+
 }  // namespace
 
 void defineDrawingBuiltins(BuiltinTable& b) {
@@ -56,6 +123,29 @@ void defineDrawingBuiltins(BuiltinTable& b) {
         ListGuard guard(list);
         if (list == nullptr) return ValuePtr();
         return makeList(fromResbufList(list));
+    };
+    // The list itself when the host took it, nil when it refused it.
+    b["ENTMAKE"] = [](Console& c, const Args& a) {
+        argCount(a, 0, 1);
+        if (a.empty() || a[0] == nullptr) return ValuePtr();
+        if (!isCons(a[0])) badType("listp", a[0]);
+        ListGuard list(entityList(c, a[0]));
+        return acdbEntMake(list.rb) == RTNORM ? a[0] : ValuePtr();
+    };
+    b["ENTMOD"] = [](Console& c, const Args& a) {
+        argCount(a, 1, 1);
+        if (a[0] == nullptr) return ValuePtr();
+        if (!isCons(a[0])) badType("listp", a[0]);
+        ListGuard list(entityList(c, a[0]));
+        return acdbEntMod(list.rb) == RTNORM ? a[0] : ValuePtr();
+    };
+    b["ENTDEL"] = [](Console&, const Args& a) {
+        argCount(a, 1, 1);
+        return acdbEntDel(nameArg(a[0], Type::Ename).name) == RTNORM ? a[0] : ValuePtr();
+    };
+    b["ENTUPD"] = [](Console&, const Args& a) {
+        argCount(a, 1, 1);
+        return acdbEntUpd(nameArg(a[0], Type::Ename).name) == RTNORM ? a[0] : ValuePtr();
     };
 
     b["SSGET"] = [](Console&, const Args& a) {
@@ -117,6 +207,16 @@ void defineDrawingBuiltins(BuiltinTable& b) {
         if (status != RTNORM) return ValuePtr();
         adoptSelectionSet(result);
         return makePicks(result);
+    };
+    b["SSDEL"] = [](Console&, const Args& a) {
+        argCount(a, 2, 2);
+        const Value& ent = nameArg(a[0], Type::Ename);
+        return acedSSDel(ent.name, nameArg(a[1], Type::Picks).name) == RTNORM ? a[1] : ValuePtr();
+    };
+    b["SSMEMB"] = [](Console&, const Args& a) {
+        argCount(a, 2, 2);
+        const Value& ent = nameArg(a[0], Type::Ename);
+        return acedSSMemb(ent.name, nameArg(a[1], Type::Picks).name) == RTNORM ? a[0] : ValuePtr();
     };
     b["SSNAME"] = [](Console&, const Args& a) {
         argCount(a, 2, 2);

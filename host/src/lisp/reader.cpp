@@ -1,5 +1,6 @@
 #include "lisp/reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <limits>
@@ -43,10 +44,43 @@ bool numberShape(std::string_view t, bool& isReal) {
     return true;
 }
 
+// The decimal exponent of the leading digit of a number token whose mantissa is not zero.
+long long leadingExponent(std::string_view t) {
+    std::size_t i = (t.front() == '+' || t.front() == '-') ? 1 : 0;
+    long long position = 0;
+    bool found = false;
+    for (; i < t.size() && isDigit(t[i]); ++i) {
+        if (found) ++position;
+        else found = t[i] != '0';
+    }
+    if (i < t.size() && t[i] == '.') {
+        for (++i; i < t.size() && isDigit(t[i]); ++i) {
+            if (found) continue;
+            --position;
+            found = t[i] != '0';
+        }
+    }
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        // Far beyond any double's range either way; saturating keeps the sum from overflowing.
+        for (; i < t.size() && isDigit(t[i]); ++i) exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000LL);
+        if (negative) exponent = -exponent;
+    }
+    return position + exponent;
+}
+
 double toDouble(std::string_view t) {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double d = 0.0;
-    std::from_chars(t.data(), t.data() + t.size(), d);
+    if (std::from_chars(t.data(), t.data() + t.size(), d).ec == std::errc::result_out_of_range) {
+        // Too large reads as an infinity, too small as a zero, both keeping the sign.
+        const bool negative = t.front() == '-';
+        d = leadingExponent(t) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (negative) d = -d;
+    }
     return d;
 }
 
@@ -83,7 +117,9 @@ char Reader::take() {
 void Reader::skipBlank() {
     while (mPos < mText.size()) {
         char c = peek();
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        // A NUL byte (a binary file read as a script) separates like a blank; as the end-of-text
+        // mark of peek() it would otherwise end every token before it starts.
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '\0') {
             take();
         } else if (c == ';') {
             if (mPos + 1 < mText.size() && mText[mPos + 1] == '|') {

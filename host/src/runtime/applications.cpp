@@ -129,7 +129,8 @@ int sendAppMessage(Application* app, int msg) {
     if (app == nullptr || find(app) == nullptr) return AcRx::kRetError;
     internal::enterCall();
     internal::pushApplication(app);
-    const int answer = app->entry(msg, app);
+    const int answer = internal::callIntoPlugin("message " + std::to_string(msg), AcRx::kRetError,
+                                                [&] { return app->entry(msg, app); });
     internal::popApplication();
     internal::leaveCall("message " + std::to_string(msg));
     return answer;

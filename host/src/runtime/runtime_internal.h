@@ -3,9 +3,11 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "host/core.h"
+#include "host/strict.h"
 #include "host/win.h"
 
 namespace cadhost {
@@ -21,6 +23,21 @@ resbuf* copyHostList(const resbuf* list);
 void releaseHostList(resbuf* list);
 // Makes a counted list the host's (e.g. a value taken over from the plug-in).
 void adoptAsHostList(resbuf* list);
+
+// Runs a call into the plug-in. An exception that escapes it would unwind through the host (a
+// crash in a real host): here it is a strict fault naming `what`, and the call answers `failed`,
+// so the host's own bookkeeping around the call stays whole.
+template <class Call>
+int callIntoPlugin(const std::string& what, int failed, Call&& call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        addStrictFault(what + ": exception escaped the plug-in: " + e.what());
+    } catch (...) {
+        addStrictFault(what + ": exception escaped the plug-in");
+    }
+    return failed;
+}
 
 // Call tracking for the strict host. Nested calls share the outermost one's checks.
 void beginCall();

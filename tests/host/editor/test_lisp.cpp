@@ -46,6 +46,10 @@ const Row kRows[] = {
      }},
     {"kv_code", [] { acedRetInt(acedGetFunCode()); }},
     {"kv_void", [] {}},
+    {"kv_throw", [] {
+         gStash = acutBuildList(RTSTR, "made before the throw", 0);
+         throw std::runtime_error("boom");
+     }},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -204,6 +208,23 @@ TEST_F(LispBridgeTest, ASetHandedBackBelongsToAutoLisp) {
     EXPECT_EQ(cadhost::liveSelectionSetCount(), setsBefore + 1);
     EXPECT_EQ(acedSSFree(r.value->resval.rlname), RTNORM);   // the console's to free
     cadhost::releaseResult(r);
+}
+
+TEST_F(LispBridgeTest, AnExceptionFromTheHandlerIsAFaultAndLaterCallsAreStillChecked) {
+    cadhost::resetStrictFaults();
+    cadhost::LispResult r;
+    EXPECT_EQ(cadhost::invokeLispFunction("kv_throw", nullptr, r), RSERR);
+    cadhost::releaseResult(r);
+    const std::string log = cadhost::strictFaultLog();
+    EXPECT_NE(log.find("kv_throw: exception escaped the plug-in: boom"), std::string::npos) << log;
+    EXPECT_NE(log.find("result-buffer list"), std::string::npos) << log;
+    acutRelRb(gStash);
+    gStash = nullptr;
+    // The call was wound up: the next one runs its own end-of-call checks.
+    EXPECT_NE(faultsOf("kv_leaklist").find("left allocated"), std::string::npos);
+    acutRelRb(gStash);
+    gStash = nullptr;
+    EXPECT_EQ(faultsOf("kv_code"), "");
 }
 
 TEST_F(LispBridgeTest, SymbolsAreCopiedBothWays) {

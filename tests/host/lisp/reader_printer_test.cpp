@@ -159,3 +159,17 @@ TEST(Values, EqualityComparesNumbersByValueAndListsByItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NUL byte separates like a blank, in a list, between expressions and at the end of the text.
+TEST(ReaderNul, SeparatesLikeABlank) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(prin1Form(readOne("(a\0b)"sv)), "(A B)");
+    const auto all = readAll("1\0\0 2\0"sv);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(prin1Form(all[1]), "2");
+    EXPECT_TRUE(readAll("\0"sv).empty());
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+; Valid calls the sweep runs as they are and mutates (one item changed, dropped, added...).
+; One call a line: the function, then its arguments as AutoLISP reads them; after ANSWERS: the
+; answers its prompts get. Placeholders:
+;   ENT:SQUARE ENT:SLOT ENT:CWPOLY ENT:DISC ENT:BOWTIE ENT:DUPVERTEX ENT:FLIPPED ENT:OPENPOLY
+;   ENT:PATH ENT:CIRCLE ENT:TINYCIRCLE ENT:LINE ENT:LINE2 ENT:ARC ENT:TEXT ENT:STRAYLINE
+;   ENT:PARKED ENT:COLD  entities of drawing.dxf; ENT:ERASED one erased; ENT:LAST the last now
+;   SS:EMPTY SS:ONE (the square) SS:ALL (every live entity) SS:FREED (a freed set), made just
+;   before the call
+;   NUM:INF NUM:-INF NUM:NAN  the reals AutoLISP arithmetic can make but the reader cannot read
+;
+; Functions still on their stand-in have calls of the shape their name suggests; replace them
+; with real calls when the function lands.
+
+; drawing.dxf: square (0 0)-(20 20) and obround slot (30 5)-(50 15) counter-clockwise, a
+; clockwise outline (60 0)-(80 20) with an arc out to (85 10), a two-arc disc about (93 10),
+; circle r 4 at (10 40), a chain of lines and an arc (30 30)-(50 40) with its top at (40 50),
+; a wire path threaded at (105 3) round (100 0)-(110 10), a bow-tie (0 60)-(10 70), an outline
+; (30 60)-(40 70) with a repeated vertex at (40 60) and one (60 60)-(70 70) drawn with normal -Z.
+tzk_wpath (10 0) (10 0) 0 0 "I" "N" "N" "WIRE" "N" 3.0
+tzk_wpath (10 10) (20 10) 1 1 "I" "N" "N" "WIRE" "N" 3.0 1.2 0.4
+tzk_wpath (40 5) (40 5) 2 1 "O" "Y" "N" "WIRE" "N" 2.0 1.0 0.3 0.25 "Y"
+tzk_wpath (55 10) (55 10) 0 0 "I" "N" "N" "WIRE" "Y" 2.0
+tzk_wpath (60 10) (60 10) 0 1 "I" "N" "N" "CONTOUR" "N" 2.0
+tzk_wpath (85 10) (85 10) 1 0 "I" "N" "N" "WIRE" "N" 1.0 0.8 0.2 0.5 "N"
+tzk_wpath (14 40) (14 40) 0 1 "I" "N" "N" "WIRE" "N" 2.0
+tzk_wpath (10 44) (10 44) 3 0 "O" "N" "N" "WIRE" "Y" 1.5 1.0 0.3
+tzk_wpath (40 30) (40 30) 0 0 "I" "N" "N" "WIRE" "N" 2.0
+tzk_wpath (40 50) (40 45) 1 1 "I" "N" "Y" "WIRE" "Y" 2.0 1.2 0.4 0.25 "Y"
+tzk_wpath (93 7) (93 7) 0 1 "O" "N" "N" "WIRE" "N" 1.0
+tzk_chkpio (10 10) ENT:SQUARE
+tzk_chkpio (45 10) ENT:SLOT
+tzk_chkpio (20 10) ENT:SQUARE
+tzk_chkpio (85 10 0) ENT:CWPOLY
+tzk_chkpio (5 5) ENT:LAST
+tzk_chkpio (105 5) ENT:PATH
+tzk_wpath (105 3) (105 3) 0 1 "I" "N" "N" "WIRE" "N" 1.0
+tzk_wpath (10 65) (10 65) 0 0 "I" "N" "N" "WIRE" "N" 1.0
+tzk_wpath (35 60) (35 60) 1 1 "I" "N" "N" "WIRE" "N" 1.0 0.5 0.2
+tzk_wpath (40 65) (40 65) 0 0 "O" "Y" "N" "WIRE" "N" 1.0 0.5 0.2 0.75
+tzk_wpath (65 60) (65 60) 0 0 "I" "N" "N" "WIRE" "N" 1.0
+tzk_chkpio (65 65) ENT:FLIPPED
+tzk_chkpio (5 64) ENT:BOWTIE
+tzk_ssfree SS:ALL
+tzk_redraw
+tzk_lockesc
+tzk_escon
+
+tzk_layon "WIRE"
+tzk_layoff "CONTOUR"
+tzk_layset "HOLES"
+tzk_layonly "CONTOUR"
+tzk_layonlyon "CHAIN"
+tzk_layonlyoff "NOTES"
+tzk_chklayer "WIRE"
+tzk_freeze "*"
+tzk_offlay "*"
+tzk_onlay "*"
+tzk_spline SS:ALL
+tzk_spop (0 0) 10.0 20 2.0
+tzk_linkpolyline SS:ALL "Y"
+tzk_2pr (20 10) (10 20) 1.0
+tzk_4line (0 0) (20 0) (20 20) (0 20)
+tzk_xyaxis SS:ALL 0
+tzk_sortstr ("b" "C" "a")
+tzk_sortpoint ((3 1) (1 2) (2 0)) 0
+tzk_sortbom (("P2" 2) ("P1" 1))
+tzk_plot "A4" 1.0
+tzk_arpoil ENT:SQUARE 1.2 0.4
+tzk_poffset ENT:SQUARE 0.5
+tzk_op_offset ENT:SQUARE 0.5 "I"
+tzk_awpath SS:ALL 0 0 "I" "WIRE" 3.0
+tzk_adir SS:ALL 0
+tzk_pstr SS:ALL 0.5
+tzk_atool "T01" 0.2
+tzk_wcpw SS:ALL 1.0
+tzk_cirppr (0 0) (10 0) 5.0
+tzk_cirptr (0 0) (10 0) (5 5)
+tzk_openfile "*.dxf"
+tzk_punch_no SS:ALL "P" 1
+tzk_wtblr SS:ALL
+tzk_wcirbox SS:ALL 2.0
+tzk_xytblr SS:ALL
+tzk_sslbush ENT:SQUARE
