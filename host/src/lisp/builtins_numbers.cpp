@@ -20,7 +20,7 @@ std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast
     throw LispError("function undefined for argument: " + prin1Form(v));
 }
 
-bool isReal(const ValuePtr& v) { return v->type == Type::Real; }
+bool isReal(const ValuePtr& v) { return v != nullptr && v->type == Type::Real; }
 
 // + - * / rem: left to right, integer until the first real.
 ValuePtr arithmetic(const Args& a, char op) {

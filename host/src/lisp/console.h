@@ -47,6 +47,9 @@ public:
     std::string printForm(const ValuePtr& v) const { return prin1Form(v, &mNames); }
     const NameFormatter& names() const { return mNames; }
 
+    // The names of the console's own functions and special forms, sorted.
+    std::vector<std::string> functionNames() const;
+
     // The current document's symbols. PI is pi until a script sets it.
     ValuePtr symbolValue(const std::string& upperName) const;
     void setSymbol(const std::string& upperName, ValuePtr value);

@@ -1,4 +1,5 @@
 // The evaluator: symbols, function calls, special forms and the functions a script defines.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -97,6 +98,14 @@ bool isDefinedFunction(const ValuePtr& v) {
 Console::Console() {
     defineBuiltins();
     defineSpecialForms();
+}
+
+std::vector<std::string> Console::functionNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, fn] : mBuiltins) names.push_back(name);
+    for (const auto& [name, form] : mSpecialForms) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ValuePtr Console::symbolValue(const std::string& upperName) const {
@@ -317,6 +326,7 @@ ValuePtr Console::formRepeat(const Args& operands) {
     argCount(operands, 1, SIZE_MAX);
     const std::int32_t count = intArg(eval(operands[0]));
     ValuePtr value;
+    if (operands.size() == 1) return value;   // nothing to repeat: no need to count to it
     for (std::int32_t n = 0; n < count; ++n)
         for (std::size_t i = 1; i < operands.size(); ++i) value = eval(operands[i]);
     return value;

@@ -2,6 +2,8 @@
 // values, and the functions that reach the drawing.
 #include <gtest/gtest.h>
 
+#include "console_fixture.h"
+
 #include "host/database.h"
 #include "host/dxf.h"
 #include "host/session.h"
@@ -13,84 +15,46 @@ using namespace cadhost::lisp;
 
 namespace {
 
-class ConsoleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        cadhost::takePrinted();
-        console.keepTranscript(true);
-    }
-    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
-
-    // The print form of the last value of the text, or "; error: ..." for an error.
-    std::string value(const std::string& text) {
-        try {
-            return console.printForm(console.evalText(text));
-        } catch (const std::exception& e) {
-            return std::string("; error: ") + e.what();
-        }
-    }
-    // What running the text prints on the command line.
-    std::string transcript(const std::string& text) {
-        console.run(text, "test.lsp");
-        return console.takeTranscript();
-    }
-
-    // Opens a drawing made from DXF text as the current document.
-    void openDrawing(const std::string& dxf) {
-        auto* db = new AcDbDatabase(false);
-        cadhost::DxfError err;
-        ASSERT_TRUE(cadhost::loadDxfFromMemory(dxf, "test.dxf", *db, err)) << err.text();
-        cadhost::openDocument(db, "test.dxf");
-    }
-
-    Console console;
-};
-
-struct Case {
-    const char* source;
-    const char* printed;
-};
-
-class Evaluates : public ConsoleTest, public ::testing::WithParamInterface<Case> {};
+using kvtest::ConsoleTest;
+using kvtest::Evaluates;
+using kvtest::LispCase;
 
 TEST_P(Evaluates, ToItsPrintForm) { EXPECT_EQ(value(GetParam().source), GetParam().printed) << GetParam().source; }
 
 INSTANTIATE_TEST_SUITE_P(
     Subset, Evaluates,
     ::testing::Values(
-        Case{"42", "42"}, Case{"\"s\"", "\"s\""}, Case{"nil", "nil"}, Case{"t", "T"},
-        Case{"unbound", "nil"}, Case{"'(a . b)", "(A . B)"}, Case{"(quote x)", "X"},
-        Case{"(setq a 1 b (list a 2))", "(1 2)"}, Case{"(setq a 1) (setq a (cons a a)) a", "(1 . 1)"},
-        Case{"(list)", "nil"}, Case{"(list 1 \"x\" 2.5 nil)", "(1 \"x\" 2.5 nil)"},
-        Case{"(cons 1 '(2 3))", "(1 2 3)"}, Case{"(cons 1 2)", "(1 . 2)"}, Case{"(cons 1 nil)", "(1)"},
-        Case{"(car '(1 2))", "1"}, Case{"(car nil)", "nil"}, Case{"(cdr '(1 2))", "(2)"},
-        Case{"(cdr '(1 . 2))", "2"}, Case{"(cadr '(1 2 3))", "2"}, Case{"(cadr '(1))", "nil"},
-        Case{"(nth 0 '(a b))", "A"}, Case{"(nth 1 '(a b))", "B"}, Case{"(nth 2 '(a b))", "nil"},
-        Case{"(nth -1 '(a b))", "nil"}, Case{"(length '(1 2 3))", "3"}, Case{"(length nil)", "0"},
-        Case{"(progn 1 2 3)", "3"}, Case{"(progn)", "nil"},
-        Case{"(if t 1 2)", "1"}, Case{"(if nil 1 2)", "2"}, Case{"(if nil 1)", "nil"},
-        Case{"(if (setq z 0) \"zero is true\")", "\"zero is true\""},
-        Case{"(not nil)", "T"}, Case{"(not 0)", "nil"},
-        Case{"(= 1 1.0)", "T"}, Case{"(= 1 2)", "nil"}, Case{"(= 2 2 2)", "T"}, Case{"(= 2 2 3)", "nil"},
-        Case{"(= \"a\" \"a\")", "T"}, Case{"(= \"a\" \"A\")", "nil"}, Case{"(= 1 \"1\")", "nil"},
-        Case{"(= 'a 'A)", "T"}, Case{"(= '(1) '(1))", "nil"}, Case{"(setq l '(1)) (= l l)", "T"},
-        Case{"(= nil nil)", "T"}, Case{"(princ)", ""},
+        LispCase{"42", "42"}, LispCase{"\"s\"", "\"s\""}, LispCase{"nil", "nil"}, LispCase{"t", "T"},
+        LispCase{"unbound", "nil"}, LispCase{"'(a . b)", "(A . B)"}, LispCase{"(quote x)", "X"},
+        LispCase{"(setq a 1 b (list a 2))", "(1 2)"}, LispCase{"(setq a 1) (setq a (cons a a)) a", "(1 . 1)"},
+        LispCase{"(list)", "nil"}, LispCase{"(list 1 \"x\" 2.5 nil)", "(1 \"x\" 2.5 nil)"},
+        LispCase{"(cons 1 '(2 3))", "(1 2 3)"}, LispCase{"(cons 1 2)", "(1 . 2)"}, LispCase{"(cons 1 nil)", "(1)"},
+        LispCase{"(car '(1 2))", "1"}, LispCase{"(car nil)", "nil"}, LispCase{"(cdr '(1 2))", "(2)"},
+        LispCase{"(cdr '(1 . 2))", "2"}, LispCase{"(cadr '(1 2 3))", "2"}, LispCase{"(cadr '(1))", "nil"},
+        LispCase{"(nth 0 '(a b))", "A"}, LispCase{"(nth 1 '(a b))", "B"}, LispCase{"(nth 2 '(a b))", "nil"},
+        LispCase{"(nth -1 '(a b))", "nil"}, LispCase{"(length '(1 2 3))", "3"}, LispCase{"(length nil)", "0"},
+        LispCase{"(progn 1 2 3)", "3"}, LispCase{"(progn)", "nil"},
+        LispCase{"(if t 1 2)", "1"}, LispCase{"(if nil 1 2)", "2"}, LispCase{"(if nil 1)", "nil"},
+        LispCase{"(if (setq z 0) \"zero is true\")", "\"zero is true\""},
+        LispCase{"(not nil)", "T"}, LispCase{"(not 0)", "nil"},
+        LispCase{"(= 1 1.0)", "T"}, LispCase{"(= 1 2)", "nil"}, LispCase{"(= 2 2 2)", "T"}, LispCase{"(= 2 2 3)", "nil"},
+        LispCase{"(= \"a\" \"a\")", "T"}, LispCase{"(= \"a\" \"A\")", "nil"}, LispCase{"(= 1 \"1\")", "nil"},
+        LispCase{"(= 'a 'A)", "T"}, LispCase{"(= '(1) '(1))", "nil"}, LispCase{"(setq l '(1)) (= l l)", "T"},
+        LispCase{"(= nil nil)", "T"}, LispCase{"(princ)", ""},
         // Errors
-        Case{"(car 1)", "; error: bad argument type: consp: 1"},
-        Case{"(length '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
-        Case{"(nth 1.5 '(1))", "; error: bad argument type: fixnump: 1.5"},
-        Case{"(setq)", "; error: too few arguments"}, Case{"(setq a)", "; error: too few arguments"},
-        Case{"(setq 1 2)", "; error: bad argument type: symbolp: 1"},
-        Case{"(setq t 2)", "; error: bad argument type: symbolp: T"},
-        Case{"(if)", "; error: too few arguments"}, Case{"(if 1 2 3 4)", "; error: too many arguments"},
-        Case{"(not)", "; error: too few arguments"}, Case{"(cons 1)", "; error: too few arguments"},
-        Case{"(nosuch 1)", "; error: no function definition: NOSUCH"},
-        Case{"(1 2)", "; error: bad function: 1"},
-        Case{"(handent 5)", "; error: bad argument type: stringp: 5"},
-        Case{"(sslength \"x\")", "; error: bad argument type: lselsetp: \"x\""},
-        Case{"(entget \"x\")", "; error: bad argument type: lentityp: \"x\""}));
+        LispCase{"(car 1)", "; error: bad argument type: consp: 1"},
+        LispCase{"(length '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
+        LispCase{"(nth 1.5 '(1))", "; error: bad argument type: fixnump: 1.5"},
+        LispCase{"(setq)", "; error: too few arguments"}, LispCase{"(setq a)", "; error: too few arguments"},
+        LispCase{"(setq 1 2)", "; error: bad argument type: symbolp: 1"},
+        LispCase{"(setq t 2)", "; error: bad argument type: symbolp: T"},
+        LispCase{"(if)", "; error: too few arguments"}, LispCase{"(if 1 2 3 4)", "; error: too many arguments"},
+        LispCase{"(not)", "; error: too few arguments"}, LispCase{"(cons 1)", "; error: too few arguments"},
+        LispCase{"(nosuch 1)", "; error: no function definition: NOSUCH"},
+        LispCase{"(1 2)", "; error: bad function: 1"},
+        LispCase{"(handent 5)", "; error: bad argument type: stringp: 5"},
+        LispCase{"(sslength \"x\")", "; error: bad argument type: lselsetp: \"x\""},
+        LispCase{"(entget \"x\")", "; error: bad argument type: lentityp: \"x\""}));
 
 TEST_F(ConsoleTest, TopLevelValuesPrintOnTheirOwnLines) {
     EXPECT_EQ(transcript("(princ \"a\") (prin1 \"b\") (print 1) (princ) 2.0 (setq s \"x\\ny\")"),

@@ -2,6 +2,8 @@
 // drawing, ssdel and ssmemb, the prompts answered from the queue, initget, and load.
 #include <gtest/gtest.h>
 
+#include "console_fixture.h"
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "lisp/console.h"
 
 using namespace cadhost::lisp;
+using kvtest::LispCase;
 
 namespace {
 
@@ -32,52 +35,23 @@ const char* const kDrawing =
     "  0\nLWPOLYLINE\n  5\n2C\n  8\n0\n 90\n2\n 70\n1\n 10\n0.0\n 20\n8.0\n 42\n1.0\n 10\n4.0\n 20\n8.0\n"
     "  0\nENDSEC\n  0\nEOF\n";
 
-class DrawingBuiltins : public ::testing::Test {
+class DrawingBuiltins : public kvtest::ConsoleTest {
 protected:
     void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        auto* db = new AcDbDatabase(false);
-        cadhost::DxfError err;
-        ASSERT_TRUE(cadhost::loadDxfFromMemory(kDrawing, "drawing.dxf", *db, err)) << err.text();
-        cadhost::openDocument(db, "drawing.dxf");
-        cadhost::takePrinted();
-        console.keepTranscript(true);
+        ConsoleTest::SetUp();
+        openDrawing(kDrawing);
         buffers = cadhost::liveResbufCount();
     }
     void TearDown() override {
-        EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog();
+        ConsoleTest::TearDown();
         EXPECT_EQ(cadhost::openObjectCount(), 0);
         EXPECT_EQ(cadhost::liveResbufCount(), buffers);
     }
 
-    // The print form of the last value of the text, or "; error: ..." for an error; the
-    // strict host's end-of-call checks run afterwards, as after a top-level expression.
-    std::string value(const std::string& text) {
-        std::string out;
-        try {
-            out = console.printForm(console.evalText(text));
-        } catch (const std::exception& e) {
-            out = std::string("; error: ") + e.what();
-        }
-        cadhost::endOfCallChecks(text);
-        return out;
-    }
-    std::string transcript(const std::string& text) {
-        console.run(text, "test.lsp");
-        return console.takeTranscript();
-    }
-
-    Console console;
     long buffers = 0;
 };
 
-struct Case {
-    const char* source;
-    const char* printed;
-};
-
-class Drawing : public DrawingBuiltins, public ::testing::WithParamInterface<Case> {};
+class Drawing : public DrawingBuiltins, public ::testing::WithParamInterface<LispCase> {};
 
 TEST_P(Drawing, Evaluates) { EXPECT_EQ(value(GetParam().source), GetParam().printed) << GetParam().source; }
 
@@ -85,63 +59,63 @@ INSTANTIATE_TEST_SUITE_P(
     Entities, Drawing,
     ::testing::Values(
         // entmake answers its list, and entget reads the entity back.
-        Case{"(entmake '((0 . \"LINE\") (8 . \"WIRE\") (10 0 0) (11 10 5)))",
+        LispCase{"(entmake '((0 . \"LINE\") (8 . \"WIRE\") (10 0 0) (11 10 5)))",
              "((0 . \"LINE\") (8 . \"WIRE\") (10 0 0) (11 10 5))"},
-        Case{"(entmake '((0 . \"LINE\") (8 . \"WIRE\") (10 0 0) (11 10 5)))"
+        LispCase{"(entmake '((0 . \"LINE\") (8 . \"WIRE\") (10 0 0) (11 10 5)))"
              "(setq e (entget (entlast))) (list (cdr (assoc 8 e)) (cdr (assoc 11 e)))",
              "(\"WIRE\" (10.0 5.0 0.0))"},
-        Case{"(entmake (list '(0 . \"LWPOLYLINE\") '(100 . \"AcDbEntity\") '(100 . \"AcDbPolyline\") '(90 . 2)"
+        LispCase{"(entmake (list '(0 . \"LWPOLYLINE\") '(100 . \"AcDbEntity\") '(100 . \"AcDbPolyline\") '(90 . 2)"
              " '(70 . 1) '(10 0 0) '(42 . -1.0) '(10 4 0) '(42 . 0.5)))"
              "(foreach g (entget (entlast)) (if (= (car g) 42) (setq b (cons (cdr g) b)))) (reverse b)",
              "(-1.0 0.5)"},
-        Case{"(entmake '((0 . \"TEXT\") (10 1 2) (40 . 2.5) (1 . \"Plate\"))) (cdr (assoc 1 (entget (entlast))))",
+        LispCase{"(entmake '((0 . \"TEXT\") (10 1 2) (40 . 2.5) (1 . \"Plate\"))) (cdr (assoc 1 (entget (entlast))))",
              "\"Plate\""},
-        Case{"(entmake '((0 . \"LAYER\") (2 . \"SLOTS\") (70 . 0) (62 . 4))) (setvar \"CLAYER\" \"SLOTS\")", "\"SLOTS\""},
-        Case{"(entmake (entget (handent \"2B\"))) (list (= (entlast) (handent \"2B\")) (cdr (assoc 40 (entget (entlast)))))",
+        LispCase{"(entmake '((0 . \"LAYER\") (2 . \"SLOTS\") (70 . 0) (62 . 4))) (setvar \"CLAYER\" \"SLOTS\")", "\"SLOTS\""},
+        LispCase{"(entmake (entget (handent \"2B\"))) (list (= (entlast) (handent \"2B\")) (cdr (assoc 40 (entget (entlast)))))",
              "(nil 1.5)"},
-        Case{"(entmake '((0 . \"LINE\") (10 0 0)))", "nil"},
-        Case{"(entmake '((0 . \"LINE\") (8 . \"A<B\") (10 0 0) (11 1 1)))", "nil"},
-        Case{"(entmake '((0 . \"LINE\") (10 0 0))) (entlast)", "<Entity name: 2C>"},
-        Case{"(entmake)", "nil"},
-        Case{"(entmake '((0 . \"LINE\") (10 . 5) (11 1 1)))", "; error: bad DXF group: (10 . 5)"},
-        Case{"(entmake '((0 . \"LINE\") 7))", "; error: bad DXF group: 7"},
-        Case{"(entmake 5)", "; error: bad argument type: listp: 5"},
-        Case{"(entmake '((0 . \"LINE\") . 5))", "; error: bad argument type: listp: ((0 . \"LINE\") . 5)"},
+        LispCase{"(entmake '((0 . \"LINE\") (10 0 0)))", "nil"},
+        LispCase{"(entmake '((0 . \"LINE\") (8 . \"A<B\") (10 0 0) (11 1 1)))", "nil"},
+        LispCase{"(entmake '((0 . \"LINE\") (10 0 0))) (entlast)", "<Entity name: 2C>"},
+        LispCase{"(entmake)", "nil"},
+        LispCase{"(entmake '((0 . \"LINE\") (10 . 5) (11 1 1)))", "; error: bad DXF group: (10 . 5)"},
+        LispCase{"(entmake '((0 . \"LINE\") 7))", "; error: bad DXF group: 7"},
+        LispCase{"(entmake 5)", "; error: bad argument type: listp: 5"},
+        LispCase{"(entmake '((0 . \"LINE\") . 5))", "; error: bad argument type: listp: ((0 . \"LINE\") . 5)"},
         // entmod: the changed entget list, or only the groups that change.
-        Case{"(setq e (entget (handent \"2B\"))) (entmod (subst '(40 . 4.0) (assoc 40 e) e))"
+        LispCase{"(setq e (entget (handent \"2B\"))) (entmod (subst '(40 . 4.0) (assoc 40 e) e))"
              "(cdr (assoc 40 (entget (handent \"2B\"))))",
              "4.0"},
-        Case{"(entmod (list (cons -1 (handent \"2A\")) '(8 . \"WIRE\") '(62 . 1)))"
+        LispCase{"(entmod (list (cons -1 (handent \"2A\")) '(8 . \"WIRE\") '(62 . 1)))"
              "(setq e (entget (handent \"2A\"))) (list (cdr (assoc 8 e)) (cdr (assoc 62 e)))",
              "(\"WIRE\" 1)"},
-        Case{"(entmod (list (cons -1 (handent \"2A\")) '(-3 (\"KV\" (1000 . \"tag\") (1070 . 3)))))"
+        LispCase{"(entmod (list (cons -1 (handent \"2A\")) '(-3 (\"KV\" (1000 . \"tag\") (1070 . 3)))))"
              "(assoc -3 (entget (handent \"2A\") '(\"KV\")))",
              "(-3 (\"KV\" (1000 . \"tag\") (1070 . 3)))"},
-        Case{"(entmod (list (cons -1 (handent \"2B\")) '(40 . 0.0)))", "nil"},
-        Case{"(entmod (list (cons -1 (handent \"2A\")) '(-3 (\"NOAPP\" (1000 . \"x\")))))", "nil"},
-        Case{"(entmod '((8 . \"X\")))", "nil"},
-        Case{"(entmod '((-3 5)))", "; error: bad DXF group: 5"},
-        Case{"(entmod 5)", "; error: bad argument type: listp: 5"},
-        Case{"(entmod)", "; error: too few arguments"},
+        LispCase{"(entmod (list (cons -1 (handent \"2B\")) '(40 . 0.0)))", "nil"},
+        LispCase{"(entmod (list (cons -1 (handent \"2A\")) '(-3 (\"NOAPP\" (1000 . \"x\")))))", "nil"},
+        LispCase{"(entmod '((8 . \"X\")))", "nil"},
+        LispCase{"(entmod '((-3 5)))", "; error: bad DXF group: 5"},
+        LispCase{"(entmod 5)", "; error: bad argument type: listp: 5"},
+        LispCase{"(entmod)", "; error: too few arguments"},
         // entdel deletes, a second call brings the entity back.
-        Case{"(entdel (handent \"2A\"))", "<Entity name: 2A>"},
-        Case{"(setq e (handent \"2C\")) (entdel e) (list (entget e) (entlast))", "(nil <Entity name: 2B>)"},
-        Case{"(setq e (handent \"2C\")) (entdel e) (entdel e) (list (cdr (assoc 0 (entget e))) (entlast))",
+        LispCase{"(entdel (handent \"2A\"))", "<Entity name: 2A>"},
+        LispCase{"(setq e (handent \"2C\")) (entdel e) (list (entget e) (entlast))", "(nil <Entity name: 2B>)"},
+        LispCase{"(setq e (handent \"2C\")) (entdel e) (entdel e) (list (cdr (assoc 0 (entget e))) (entlast))",
              "(\"LWPOLYLINE\" <Entity name: 2C>)"},
-        Case{"(entdel \"2A\")", "; error: bad argument type: lentityp: \"2A\""},
-        Case{"(entdel)", "; error: too few arguments"},
-        Case{"(entupd (entlast))", "<Entity name: 2C>"},
-        Case{"(setq e (entlast)) (entdel e) (entupd e)", "nil"},
-        Case{"(entupd nil)", "; error: bad argument type: lentityp: nil"},
+        LispCase{"(entdel \"2A\")", "; error: bad argument type: lentityp: \"2A\""},
+        LispCase{"(entdel)", "; error: too few arguments"},
+        LispCase{"(entupd (entlast))", "<Entity name: 2C>"},
+        LispCase{"(setq e (entlast)) (entdel e) (entupd e)", "nil"},
+        LispCase{"(entupd nil)", "; error: bad argument type: lentityp: nil"},
         // Selection sets.
-        Case{"(setq s (ssget \"X\")) (list (= s (ssdel (entlast) s)) (sslength s) (ssdel (entlast) s))", "(T 2 nil)"},
-        Case{"(setq s (ssget \"X\")) (list (ssmemb (entlast) s) (ssmemb (entlast) (ssadd)))", "(<Entity name: 2C> nil)"},
-        Case{"(ssmemb (entlast) (entlast))", "; error: bad argument type: lselsetp: <Entity name: 2C>"},
-        Case{"(ssdel \"2C\" (ssadd))", "; error: bad argument type: lentityp: \"2C\""},
-        Case{"(ssdel (entlast))", "; error: too few arguments"},
+        LispCase{"(setq s (ssget \"X\")) (list (= s (ssdel (entlast) s)) (sslength s) (ssdel (entlast) s))", "(T 2 nil)"},
+        LispCase{"(setq s (ssget \"X\")) (list (ssmemb (entlast) s) (ssmemb (entlast) (ssadd)))", "(<Entity name: 2C> nil)"},
+        LispCase{"(ssmemb (entlast) (entlast))", "; error: bad argument type: lselsetp: <Entity name: 2C>"},
+        LispCase{"(ssdel \"2C\" (ssadd))", "; error: bad argument type: lentityp: \"2C\""},
+        LispCase{"(ssdel (entlast))", "; error: too few arguments"},
         // The host's -LAYER through command.
-        Case{"(command \"-LAYER\" \"M\" \"WIRE\" \"\") (getvar \"CLAYER\")", "\"WIRE\""},
-        Case{"(command \"-LAYER\" \"M\" \"A<B\" \"\") (getvar \"CLAYER\")", "\"0\""}),
+        LispCase{"(command \"-LAYER\" \"M\" \"WIRE\" \"\") (getvar \"CLAYER\")", "\"WIRE\""},
+        LispCase{"(command \"-LAYER\" \"M\" \"A<B\" \"\") (getvar \"CLAYER\")", "\"0\""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // ---------------------------------------------------------------------------------------------

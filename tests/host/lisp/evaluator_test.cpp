@@ -2,111 +2,80 @@
 // shared with applications, and the limits that keep a runaway script from crashing the host.
 #include <gtest/gtest.h>
 
+#include "console_fixture.h"
+
 #include "host/editor.h"
 #include "host/runtime.h"
-#include "host/session.h"
-#include "host/strict.h"
-#include "lisp/console.h"
 
 using namespace cadhost::lisp;
+using kvtest::Evaluates;
+using kvtest::LispCase;
 
 namespace {
 
-class EvaluatorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        cadhost::takePrinted();
-        console.keepTranscript(true);
-    }
-    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
-
-    std::string value(const std::string& text) {
-        try {
-            return console.printForm(console.evalText(text));
-        } catch (const std::exception& e) {
-            return std::string("; error: ") + e.what();
-        }
-    }
-    std::string transcript(const std::string& text) {
-        console.run(text, "test.lsp");
-        return console.takeTranscript();
-    }
-
-    Console console;
-};
-
-struct Case {
-    const char* source;
-    const char* printed;
-};
-
-class Forms : public EvaluatorTest, public ::testing::WithParamInterface<Case> {};
-
-TEST_P(Forms, EvaluateToTheirPrintForm) { EXPECT_EQ(value(GetParam().source), GetParam().printed) << GetParam().source; }
+using EvaluatorTest = kvtest::ConsoleTest;
 
 INSTANTIATE_TEST_SUITE_P(
-    Control, Forms,
+    Control, Evaluates,
     ::testing::Values(
         // cond: the first clause whose test holds; a clause without body answers its test.
-        Case{"(cond ((= 1 2) 'a) ((= 1 1) 'b 'c) (t 'd))", "C"}, Case{"(cond ((car '(7))))", "7"},
-        Case{"(cond (nil 1))", "nil"}, Case{"(cond)", "nil"},
-        Case{"(cond 5)", "; error: bad argument type: consp: 5"},
+        LispCase{"(cond ((= 1 2) 'a) ((= 1 1) 'b 'c) (t 'd))", "C"}, LispCase{"(cond ((car '(7))))", "7"},
+        LispCase{"(cond (nil 1))", "nil"}, LispCase{"(cond)", "nil"},
+        LispCase{"(cond 5)", "; error: bad argument type: consp: 5"},
         // and / or answer T or nil and stop at the first that decides.
-        Case{"(and)", "T"}, Case{"(and 1 2)", "T"}, Case{"(and 1 nil (setq hit 1)) hit", "nil"},
-        Case{"(or)", "nil"}, Case{"(or nil 2)", "T"}, Case{"(or 1 (setq hit 1)) hit", "nil"},
+        LispCase{"(and)", "T"}, LispCase{"(and 1 2)", "T"}, LispCase{"(and 1 nil (setq hit 1)) hit", "nil"},
+        LispCase{"(or)", "nil"}, LispCase{"(or nil 2)", "T"}, LispCase{"(or 1 (setq hit 1)) hit", "nil"},
         // Loops answer the value of their body's last expression.
-        Case{"(setq l '(1 2 3) n nil) (while l (setq n (cons (car l) n) l (cdr l))) n", "(3 2 1)"},
-        Case{"(while nil 1)", "nil"}, Case{"(while)", "; error: too few arguments"},
-        Case{"(setq r nil) (repeat 3 (setq r (cons 'x r)))", "(X X X)"},
-        Case{"(repeat 0 (setq hit 1)) hit", "nil"}, Case{"(repeat -2 1)", "nil"},
-        Case{"(repeat 2.0 1)", "; error: bad argument type: fixnump: 2.0"},
-        Case{"(setq r nil) (foreach e '(a b) (setq r (cons e r)))", "(B A)"},
-        Case{"(foreach e nil 1)", "nil"},
-        Case{"(foreach e 5 1)", "; error: bad argument type: consp: 5"},
-        Case{"(foreach 5 '(1) 1)", "; error: bad argument type: symbolp: 5"},
+        LispCase{"(setq l '(1 2 3) n nil) (while l (setq n (cons (car l) n) l (cdr l))) n", "(3 2 1)"},
+        LispCase{"(while nil 1)", "nil"}, LispCase{"(while)", "; error: too few arguments"},
+        LispCase{"(setq r nil) (repeat 3 (setq r (cons 'x r)))", "(X X X)"},
+        LispCase{"(repeat 0 (setq hit 1)) hit", "nil"}, LispCase{"(repeat -2 1)", "nil"},
+        LispCase{"(repeat 2.0 1)", "; error: bad argument type: fixnump: 2.0"},
+        LispCase{"(setq r nil) (foreach e '(a b) (setq r (cons e r)))", "(B A)"},
+        LispCase{"(foreach e nil 1)", "nil"},
+        LispCase{"(foreach e 5 1)", "; error: bad argument type: consp: 5"},
+        LispCase{"(foreach 5 '(1) 1)", "; error: bad argument type: symbolp: 5"},
         // foreach binds its variable for the loop only.
-        Case{"(setq e 'outer) (foreach e '(1 2) e) e", "OUTER"},
-        Case{"(function car)", "CAR"}, Case{"'x", "X"}));
+        LispCase{"(setq e 'outer) (foreach e '(1 2) e) e", "OUTER"},
+        LispCase{"(function car)", "CAR"}, LispCase{"'x", "X"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Functions, Forms,
+    Functions, Evaluates,
     ::testing::Values(
-        Case{"(defun pair (a b) (list a b))", "PAIR"}, Case{"(defun pair (a b) (list a b)) (pair 1 2)", "(1 2)"},
-        Case{"(defun none () 'done) (none)", "DONE"}, Case{"(defun empty ()) (empty)", "nil"},
-        Case{"(defun c:go () 'went) (c:go)", "WENT"},
-        Case{"(defun pair (a b) (list a b)) (pair 1)", "; error: too few arguments"},
-        Case{"(defun pair (a b) (list a b)) (pair 1 2 3)", "; error: too many arguments"},
+        LispCase{"(defun pair (a b) (list a b))", "PAIR"}, LispCase{"(defun pair (a b) (list a b)) (pair 1 2)", "(1 2)"},
+        LispCase{"(defun none () 'done) (none)", "DONE"}, LispCase{"(defun empty ()) (empty)", "nil"},
+        LispCase{"(defun c:go () 'went) (c:go)", "WENT"},
+        LispCase{"(defun pair (a b) (list a b)) (pair 1)", "; error: too few arguments"},
+        LispCase{"(defun pair (a b) (list a b)) (pair 1 2 3)", "; error: too many arguments"},
         // Parameters and locals are restored after the call, also after an error.
-        Case{"(setq a 'ga v 'gv) (defun f (a / v) (setq v a) (list a v)) (f 1)", "(1 1)"},
-        Case{"(setq a 'ga v 'gv) (defun f (a / v) (setq v a)) (f 1) (list a v)", "(GA GV)"},
-        Case{"(setq a 'ga) (defun f (a) (car a)) (f 5)", "; error: bad argument type: consp: 5"},
-        Case{"(setq a 'ga) (defun f (a) (car a)) (f 5)", "; error: bad argument type: consp: 5"},
+        LispCase{"(setq a 'ga v 'gv) (defun f (a / v) (setq v a) (list a v)) (f 1)", "(1 1)"},
+        LispCase{"(setq a 'ga v 'gv) (defun f (a / v) (setq v a)) (f 1) (list a v)", "(GA GV)"},
+        LispCase{"(setq a 'ga) (defun f (a) (car a)) (f 5)", "; error: bad argument type: consp: 5"},
+        LispCase{"(setq a 'ga) (defun f (a) (car a)) (f 5)", "; error: bad argument type: consp: 5"},
         // A called function sees its caller's bindings (dynamic scope).
-        Case{"(defun inner () x) (defun outer (x) (inner)) (outer 'seen)", "SEEN"},
-        Case{"(defun f x 1)", "; error: bad argument type: listp: X"},
-        Case{"(defun f (1) 1)", "; error: bad argument type: symbolp: 1"},
-        Case{"(defun 5 () 1)", "; error: bad argument type: symbolp: 5"},
+        LispCase{"(defun inner () x) (defun outer (x) (inner)) (outer 'seen)", "SEEN"},
+        LispCase{"(defun f x 1)", "; error: bad argument type: listp: X"},
+        LispCase{"(defun f (1) 1)", "; error: bad argument type: symbolp: 1"},
+        LispCase{"(defun 5 () 1)", "; error: bad argument type: symbolp: 5"},
         // lambda, apply, mapcar.
-        Case{"((lambda (x) (list x x)) 1)", "(1 1)"},
-        Case{"(mapcar '(lambda (x) (cons x x)) '(1 2))", "((1 . 1) (2 . 2))"},
-        Case{"(mapcar (function (lambda (x) x)) '(1))", "(1)"},
-        Case{"(mapcar 'cons '(1 2 3) '(a b))", "((1 . A) (2 . B))"},
-        Case{"(mapcar car '((1) (2)))", "(1 2)"},
-        Case{"(defun twice (x) (list x x)) (mapcar 'twice '(a))", "((A A))"},
-        Case{"(mapcar 'car nil)", "nil"}, Case{"(mapcar 'car)", "; error: too few arguments"},
-        Case{"(apply 'list '(1 2))", "(1 2)"}, Case{"(apply '(lambda (a b) b) '(1 2))", "2"},
-        Case{"(apply 'and '(1 nil))", "nil"}, Case{"(apply 'or '(nil 2))", "T"},
-        Case{"(apply 'list '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
-        Case{"(apply 5 nil)", "; error: bad function: 5"},
-        Case{"(apply 'nosuch nil)", "; error: no function definition: NOSUCH"},
-        Case{"(setq f car) (f '(9))", "9"}, Case{"(setq f '(1 2)) (f)", "; error: bad function: (1 2)"},
-        Case{"(setq f 'g g 'f) (f)", "; error: stack overflow"},
-        Case{"(eval '(list 1 2))", "(1 2)"}, Case{"(set 'q 4) q", "4"},
-        Case{"(set \"q\" 4)", "; error: bad argument type: symbolp: \"q\""},
-        Case{"(exit)", "; error: quit / exit abort"},
-        Case{"pi", "3.141592653589793"}, Case{"(setq pi 3) pi", "3"}));
+        LispCase{"((lambda (x) (list x x)) 1)", "(1 1)"},
+        LispCase{"(mapcar '(lambda (x) (cons x x)) '(1 2))", "((1 . 1) (2 . 2))"},
+        LispCase{"(mapcar (function (lambda (x) x)) '(1))", "(1)"},
+        LispCase{"(mapcar 'cons '(1 2 3) '(a b))", "((1 . A) (2 . B))"},
+        LispCase{"(mapcar car '((1) (2)))", "(1 2)"},
+        LispCase{"(defun twice (x) (list x x)) (mapcar 'twice '(a))", "((A A))"},
+        LispCase{"(mapcar 'car nil)", "nil"}, LispCase{"(mapcar 'car)", "; error: too few arguments"},
+        LispCase{"(apply 'list '(1 2))", "(1 2)"}, LispCase{"(apply '(lambda (a b) b) '(1 2))", "2"},
+        LispCase{"(apply 'and '(1 nil))", "nil"}, LispCase{"(apply 'or '(nil 2))", "T"},
+        LispCase{"(apply 'list '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
+        LispCase{"(apply 5 nil)", "; error: bad function: 5"},
+        LispCase{"(apply 'nosuch nil)", "; error: no function definition: NOSUCH"},
+        LispCase{"(setq f car) (f '(9))", "9"}, LispCase{"(setq f '(1 2)) (f)", "; error: bad function: (1 2)"},
+        LispCase{"(setq f 'g g 'f) (f)", "; error: stack overflow"},
+        LispCase{"(eval '(list 1 2))", "(1 2)"}, LispCase{"(set 'q 4) q", "4"},
+        LispCase{"(set \"q\" 4)", "; error: bad argument type: symbolp: \"q\""},
+        LispCase{"(exit)", "; error: quit / exit abort"},
+        LispCase{"pi", "3.141592653589793"}, LispCase{"(setq pi 3) pi", "3"}));
 
 TEST_F(EvaluatorTest, RunawayRecursionIsAnErrorAndTheConsoleGoesOn) {
     const std::string out = transcript(
@@ -167,6 +136,33 @@ TEST_F(EvaluatorTest, ApplicationsAndScriptsShareTheDocumentsSymbols) {
     // A new document starts with no symbols.
     cadhost::newDocument();
     EXPECT_EQ(value("#bdia"), "nil");
+}
+
+}  // namespace
+
+namespace {
+
+// Every console function, given odd arguments of every kind, answers or fails with an error
+// message: nothing crashes, hangs or leaves anything behind. The prompts find no answer (cancel).
+TEST_F(EvaluatorTest, EveryFunctionTakesOddArguments) {
+    const char* const odd[] = {"nil", "t", "0", "-1", "2147483647", "1e308", "-1e-308", "\"\"", "\"x\"",
+                               "'sym", "'(1 2)", "'(1 . 2)", "'((1 2) (3))", "(entlast)", "(ssadd)"};
+    for (const std::string& name : console.functionNames()) {
+        if (name == "EXIT" || name == "QUIT" || name == "WHILE" || name == "LOAD") continue;
+        std::vector<std::string> calls{"(" + name + ")"};
+        for (const char* arg : odd) {
+            calls.push_back("(" + name + " " + arg + ")");
+            calls.push_back("(" + name + " " + arg + " " + arg + ")");
+        }
+        calls.push_back("(" + name + " 1 2 3 4)");
+        for (const std::string& call : calls) {
+            console.setEvaluationLimit(100000);
+            value(call);
+            EXPECT_EQ(cadhost::strictFaults(), 0) << call << ": " << cadhost::strictFaultLog();
+            cadhost::resetStrictFaults();
+        }
+    }
+    console.setEvaluationLimit(0);
 }
 
 }  // namespace

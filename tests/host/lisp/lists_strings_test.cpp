@@ -2,167 +2,139 @@
 // and short strings, number conversions at their limits, rtos rounding and wcmatch patterns.
 #include <gtest/gtest.h>
 
+#include "console_fixture.h"
+
 #include <functional>
 #include <string>
 
-#include "host/session.h"
-#include "host/strict.h"
-#include "lisp/console.h"
 
 using namespace cadhost::lisp;
+using kvtest::Evaluates;
+using kvtest::LispCase;
 
 namespace {
 
-class ListStringBuiltins : public ::testing::Test {
-protected:
-    void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-    }
-    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
-
-    // The print form of the last value of the text, or "; error: ..." for an error.
-    std::string value(const std::string& text) {
-        try {
-            return console.printForm(console.evalText(text));
-        } catch (const std::exception& e) {
-            return std::string("; error: ") + e.what();
-        }
-    }
-
-    Console console;
-};
-
-struct Case {
-    const char* source;
-    const char* printed;
-};
-
-class ListStringCases : public ListStringBuiltins, public ::testing::WithParamInterface<Case> {};
-
-TEST_P(ListStringCases, PrintAsAutoLisp) {
-    EXPECT_EQ(value(GetParam().source), GetParam().printed) << GetParam().source;
-}
+using ListStringBuiltins = kvtest::ConsoleTest;
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, ListStringCases,
+    Lists, Evaluates,
     ::testing::Values(
-        Case{"(caar '((1 2) 3))", "1"}, Case{"(cdar '((1 2) 3))", "(2)"}, Case{"(cddr '(1 2 3))", "(3)"},
-        Case{"(caddr '(1 2 3))", "3"}, Case{"(cadddr '(1 2 3 4))", "4"}, Case{"(cddddr '(1 2 3 4 5))", "(5)"},
-        Case{"(caadr '(1 (2 3)))", "2"}, Case{"(cadar '((1 2)))", "2"}, Case{"(caaaar '((((x)))))", "X"},
-        Case{"(cdddr '(1 2))", "nil"}, Case{"(cddar nil)", "nil"}, Case{"(cadr nil)", "nil"},
-        Case{"(cddr '(1 2 . 3))", "3"}, Case{"(cdr '(1 . 2))", "2"},
-        Case{"(cadr '(1 . 2))", "; error: bad argument type: consp: 2"},
-        Case{"(caar '(1))", "; error: bad argument type: consp: 1"},
-        Case{"(caddr '(1 2 . 3))", "; error: bad argument type: consp: 3"},
-        Case{"(cdar \"s\")", "; error: bad argument type: consp: \"s\""},
-        Case{"(cadr)", "; error: too few arguments"}, Case{"(cddr '(1) '(2))", "; error: too many arguments"},
-        Case{"(nth 1 '(1 . 2))", "nil"}, Case{"(nth 0 '(1 . 2))", "1"},
-        Case{"(nth 0 5)", "; error: bad argument type: consp: 5"},
-        Case{"(nth nil '(1))", "; error: bad argument type: fixnump: nil"},
-        Case{"(length '(1 2 . 3))", "; error: bad argument type: listp: (1 2 . 3)"},
-        Case{"(length 5)", "; error: bad argument type: listp: 5"},
-        Case{"(listp nil)", "T"}, Case{"(listp '(1 . 2))", "T"}, Case{"(listp 1)", "nil"}, Case{"(listp \"a\")", "nil"},
-        Case{"(append)", "nil"}, Case{"(append nil nil)", "nil"}, Case{"(append '(1))", "(1)"},
-        Case{"(append '(1 2) '(3) nil '(4 5))", "(1 2 3 4 5)"},
-        Case{"(append '((1 . 2)) '((3 . 4)))", "((1 . 2) (3 . 4))"},
-        Case{"(setq tl '(3 4)) (eq (cddr (append '(1 2) tl)) tl)", "T"},
-        Case{"(setq hd '(1 2)) (append hd '(3)) hd", "(1 2)"},
-        Case{"(append '(1) 2)", "; error: bad argument type: listp: 2"},
-        Case{"(append 1 '(2))", "; error: bad argument type: listp: 1"},
-        Case{"(append '(1 . 2) '(3))", "; error: bad argument type: listp: (1 . 2)"},
-        Case{"(reverse '(1 (2 3) 4))", "(4 (2 3) 1)"}, Case{"(reverse nil)", "nil"}, Case{"(reverse '(1))", "(1)"},
-        Case{"(reverse '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
-        Case{"(reverse 1)", "; error: bad argument type: listp: 1"}, Case{"(reverse)", "; error: too few arguments"},
-        Case{"(assoc 8 '((0 . \"LINE\") (8 . \"0\")))", "(8 . \"0\")"}, Case{"(assoc 62 '((0 . \"LINE\")))", "nil"},
-        Case{"(assoc 1.0 '((1 . \"a\")))", "(1 . \"a\")"}, Case{"(assoc \"b\" '((\"a\" . 1) (\"b\" . 2)))", "(\"b\" . 2)"},
-        Case{"(assoc '(1 2) '(((1 2) . x)))", "((1 2) . X)"}, Case{"(assoc 10 '((10 1.0 2.0) (10 3.0 4.0)))", "(10 1.0 2.0)"},
-        Case{"(assoc 1 '(1 (1 . 2)))", "(1 . 2)"}, Case{"(assoc nil '((nil . 1)))", "(nil . 1)"},
-        Case{"(assoc 1 nil)", "nil"}, Case{"(assoc 3 '((1 . 2) . 3))", "nil"},
-        Case{"(assoc 1 5)", "; error: bad argument type: listp: 5"}, Case{"(assoc 1)", "; error: too few arguments"},
-        Case{"(member 2 '(1 2 3))", "(2 3)"}, Case{"(member 4 '(1 2))", "nil"}, Case{"(member '(1) '(a (1) b))", "((1) B)"},
-        Case{"(member 2.0 '(1 2))", "(2)"}, Case{"(member \"b\" '(\"a\" \"b\"))", "(\"b\")"},
-        Case{"(member 2 '(1 2 . 3))", "(2 . 3)"}, Case{"(member nil '(1 nil 2))", "(nil 2)"},
-        Case{"(member 1 3)", "; error: bad argument type: listp: 3"},
-        Case{"(member 1 '(1) 2)", "; error: too many arguments"},
-        Case{"(last '(1 2 3))", "3"}, Case{"(last '(1 (2 3)))", "(2 3)"}, Case{"(last nil)", "nil"},
-        Case{"(last '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
-        Case{"(last 1)", "; error: bad argument type: listp: 1"},
+        LispCase{"(caar '((1 2) 3))", "1"}, LispCase{"(cdar '((1 2) 3))", "(2)"}, LispCase{"(cddr '(1 2 3))", "(3)"},
+        LispCase{"(caddr '(1 2 3))", "3"}, LispCase{"(cadddr '(1 2 3 4))", "4"}, LispCase{"(cddddr '(1 2 3 4 5))", "(5)"},
+        LispCase{"(caadr '(1 (2 3)))", "2"}, LispCase{"(cadar '((1 2)))", "2"}, LispCase{"(caaaar '((((x)))))", "X"},
+        LispCase{"(cdddr '(1 2))", "nil"}, LispCase{"(cddar nil)", "nil"}, LispCase{"(cadr nil)", "nil"},
+        LispCase{"(cddr '(1 2 . 3))", "3"}, LispCase{"(cdr '(1 . 2))", "2"},
+        LispCase{"(cadr '(1 . 2))", "; error: bad argument type: consp: 2"},
+        LispCase{"(caar '(1))", "; error: bad argument type: consp: 1"},
+        LispCase{"(caddr '(1 2 . 3))", "; error: bad argument type: consp: 3"},
+        LispCase{"(cdar \"s\")", "; error: bad argument type: consp: \"s\""},
+        LispCase{"(cadr)", "; error: too few arguments"}, LispCase{"(cddr '(1) '(2))", "; error: too many arguments"},
+        LispCase{"(nth 1 '(1 . 2))", "nil"}, LispCase{"(nth 0 '(1 . 2))", "1"},
+        LispCase{"(nth 0 5)", "; error: bad argument type: consp: 5"},
+        LispCase{"(nth nil '(1))", "; error: bad argument type: fixnump: nil"},
+        LispCase{"(length '(1 2 . 3))", "; error: bad argument type: listp: (1 2 . 3)"},
+        LispCase{"(length 5)", "; error: bad argument type: listp: 5"},
+        LispCase{"(listp nil)", "T"}, LispCase{"(listp '(1 . 2))", "T"}, LispCase{"(listp 1)", "nil"}, LispCase{"(listp \"a\")", "nil"},
+        LispCase{"(append)", "nil"}, LispCase{"(append nil nil)", "nil"}, LispCase{"(append '(1))", "(1)"},
+        LispCase{"(append '(1 2) '(3) nil '(4 5))", "(1 2 3 4 5)"},
+        LispCase{"(append '((1 . 2)) '((3 . 4)))", "((1 . 2) (3 . 4))"},
+        LispCase{"(setq tl '(3 4)) (eq (cddr (append '(1 2) tl)) tl)", "T"},
+        LispCase{"(setq hd '(1 2)) (append hd '(3)) hd", "(1 2)"},
+        LispCase{"(append '(1) 2)", "; error: bad argument type: listp: 2"},
+        LispCase{"(append 1 '(2))", "; error: bad argument type: listp: 1"},
+        LispCase{"(append '(1 . 2) '(3))", "; error: bad argument type: listp: (1 . 2)"},
+        LispCase{"(reverse '(1 (2 3) 4))", "(4 (2 3) 1)"}, LispCase{"(reverse nil)", "nil"}, LispCase{"(reverse '(1))", "(1)"},
+        LispCase{"(reverse '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
+        LispCase{"(reverse 1)", "; error: bad argument type: listp: 1"}, LispCase{"(reverse)", "; error: too few arguments"},
+        LispCase{"(assoc 8 '((0 . \"LINE\") (8 . \"0\")))", "(8 . \"0\")"}, LispCase{"(assoc 62 '((0 . \"LINE\")))", "nil"},
+        LispCase{"(assoc 1.0 '((1 . \"a\")))", "(1 . \"a\")"}, LispCase{"(assoc \"b\" '((\"a\" . 1) (\"b\" . 2)))", "(\"b\" . 2)"},
+        LispCase{"(assoc '(1 2) '(((1 2) . x)))", "((1 2) . X)"}, LispCase{"(assoc 10 '((10 1.0 2.0) (10 3.0 4.0)))", "(10 1.0 2.0)"},
+        LispCase{"(assoc 1 '(1 (1 . 2)))", "(1 . 2)"}, LispCase{"(assoc nil '((nil . 1)))", "(nil . 1)"},
+        LispCase{"(assoc 1 nil)", "nil"}, LispCase{"(assoc 3 '((1 . 2) . 3))", "nil"},
+        LispCase{"(assoc 1 5)", "; error: bad argument type: listp: 5"}, LispCase{"(assoc 1)", "; error: too few arguments"},
+        LispCase{"(member 2 '(1 2 3))", "(2 3)"}, LispCase{"(member 4 '(1 2))", "nil"}, LispCase{"(member '(1) '(a (1) b))", "((1) B)"},
+        LispCase{"(member 2.0 '(1 2))", "(2)"}, LispCase{"(member \"b\" '(\"a\" \"b\"))", "(\"b\")"},
+        LispCase{"(member 2 '(1 2 . 3))", "(2 . 3)"}, LispCase{"(member nil '(1 nil 2))", "(nil 2)"},
+        LispCase{"(member 1 3)", "; error: bad argument type: listp: 3"},
+        LispCase{"(member 1 '(1) 2)", "; error: too many arguments"},
+        LispCase{"(last '(1 2 3))", "3"}, LispCase{"(last '(1 (2 3)))", "(2 3)"}, LispCase{"(last nil)", "nil"},
+        LispCase{"(last '(1 . 2))", "; error: bad argument type: listp: (1 . 2)"},
+        LispCase{"(last 1)", "; error: bad argument type: listp: 1"},
         // subst replaces the list's own items, not those of the lists inside it.
-        Case{"(subst 'qq 'b '(a b (c d) b))", "(A QQ (C D) QQ)"}, Case{"(subst 'qq '(c d) '(a b (c d) b))", "(A B QQ B)"},
-        Case{"(subst 'qq 'z '(a b))", "(A B)"}, Case{"(subst 1 2 '(1 . 2))", "(1 . 2)"}, Case{"(subst 9 1 nil)", "nil"},
-        Case{"(subst 2 1.0 '(1 1.5))", "(2 1.5)"},
-        Case{"(subst '(8 . \"NEW\") '(8 . \"0\") '((0 . \"LINE\") (8 . \"0\")))", "((0 . \"LINE\") (8 . \"NEW\"))"},
-        Case{"(subst 1 2 3)", "; error: bad argument type: listp: 3"}, Case{"(subst 1 2)", "; error: too few arguments"}));
+        LispCase{"(subst 'qq 'b '(a b (c d) b))", "(A QQ (C D) QQ)"}, LispCase{"(subst 'qq '(c d) '(a b (c d) b))", "(A B QQ B)"},
+        LispCase{"(subst 'qq 'z '(a b))", "(A B)"}, LispCase{"(subst 1 2 '(1 . 2))", "(1 . 2)"}, LispCase{"(subst 9 1 nil)", "nil"},
+        LispCase{"(subst 2 1.0 '(1 1.5))", "(2 1.5)"},
+        LispCase{"(subst '(8 . \"NEW\") '(8 . \"0\") '((0 . \"LINE\") (8 . \"0\")))", "((0 . \"LINE\") (8 . \"NEW\"))"},
+        LispCase{"(subst 1 2 3)", "; error: bad argument type: listp: 3"}, LispCase{"(subst 1 2)", "; error: too few arguments"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Strings, ListStringCases,
+    Strings, Evaluates,
     ::testing::Values(
-        Case{"(strcat)", "\"\""}, Case{"(strcat \"a\" \"\" \"bc\")", "\"abc\""}, Case{"(strcat \"x\\n\" \"y\")", "\"x\\ny\""},
-        Case{"(strcat \"a\" 1)", "; error: bad argument type: stringp: 1"},
-        Case{"(strcat nil)", "; error: bad argument type: stringp: nil"},
-        Case{"(strlen)", "0"}, Case{"(strlen \"\")", "0"}, Case{"(strlen \"abc\" \"de\")", "5"},
-        Case{"(strlen 5)", "; error: bad argument type: stringp: 5"},
-        Case{"(substr \"HELLO\" 2 3)", "\"ELL\""}, Case{"(substr \"HELLO\" 2)", "\"ELLO\""},
-        Case{"(substr \"HELLO\" 1 0)", "\"\""}, Case{"(substr \"HELLO\" 5)", "\"O\""}, Case{"(substr \"HELLO\" 6)", "\"\""},
-        Case{"(substr \"HELLO\" 3 100)", "\"LLO\""}, Case{"(substr \"\" 1)", "\"\""},
-        Case{"(substr \"HELLO\" 2147483647 2147483647)", "\"\""}, Case{"(substr \"HELLO\" 2 nil)", "\"ELLO\""},
-        Case{"(substr \"HELLO\" 0)", "; error: bad argument value: positive: 0"},
-        Case{"(substr \"HELLO\" -2147483648)", "; error: bad argument value: positive: -2147483648"},
-        Case{"(substr \"HELLO\" 1 -1)", "; error: bad argument value: non-negative: -1"},
-        Case{"(substr \"HELLO\" 1.0)", "; error: bad argument type: fixnump: 1.0"},
-        Case{"(substr 5 1)", "; error: bad argument type: stringp: 5"},
-        Case{"(substr \"HELLO\")", "; error: too few arguments"},
-        Case{"(strcase \"aBc1\")", "\"ABC1\""}, Case{"(strcase \"aBc1\" t)", "\"abc1\""}, Case{"(strcase \"x\" nil)", "\"X\""},
-        Case{"(strcase \"\")", "\"\""}, Case{"(strcase 1)", "; error: bad argument type: stringp: 1"},
-        Case{"(itoa 0)", "\"0\""}, Case{"(itoa -2147483648)", "\"-2147483648\""},
-        Case{"(itoa 1.5)", "; error: bad argument type: fixnump: 1.5"},
-        Case{"(atoi \"97\")", "97"}, Case{"(atoi \" -3x\")", "-3"}, Case{"(atoi \"3.9\")", "3"}, Case{"(atoi \"\")", "0"},
-        Case{"(atoi \"abc\")", "0"}, Case{"(atoi \"+7\")", "7"}, Case{"(atoi \"- 7\")", "0"},
-        Case{"(atoi \"2147483647\")", "2147483647"}, Case{"(atoi \"2147483648\")", "2147483647"},
-        Case{"(atoi \"-2147483648\")", "-2147483648"}, Case{"(atoi \"-2147483649\")", "-2147483648"},
-        Case{"(atoi \"99999999999999999999999\")", "2147483647"},
-        Case{"(atoi 5)", "; error: bad argument type: stringp: 5"},
-        Case{"(atof \"97.1\")", "97.1"}, Case{"(atof \"3\")", "3.0"}, Case{"(atof \" -.5e1x\")", "-5.0"},
-        Case{"(atof \"3.9.8\")", "3.9"}, Case{"(atof \"\")", "0.0"}, Case{"(atof \"e5\")", "0.0"}, Case{"(atof \"1e\")", "1.0"},
-        Case{"(atof \"1e999\")", "1.#INF"}, Case{"(atof \"-1e999\")", "-1.#INF"}, Case{"(atof \"1e-400\")", "0.0"},
-        Case{"(atof \"99999999999\")", "99999999999.0"}, Case{"(atof \"inf\")", "0.0"}, Case{"(atof \"0x10\")", "0.0"},
-        Case{"(atof nil)", "; error: bad argument type: stringp: nil"},
-        Case{"(distof \"1.5\")", "1.5"}, Case{"(distof \" 2 \")", "2.0"}, Case{"(distof \"1e3\" 1)", "1000.0"},
-        Case{"(distof \"1.5x\")", "nil"}, Case{"(distof \"\")", "nil"}, Case{"(distof \"1'-2\\\"\" 4)", "nil"},
-        Case{"(distof \"1\" 6)", "; error: bad argument value: distof mode: 6"},
+        LispCase{"(strcat)", "\"\""}, LispCase{"(strcat \"a\" \"\" \"bc\")", "\"abc\""}, LispCase{"(strcat \"x\\n\" \"y\")", "\"x\\ny\""},
+        LispCase{"(strcat \"a\" 1)", "; error: bad argument type: stringp: 1"},
+        LispCase{"(strcat nil)", "; error: bad argument type: stringp: nil"},
+        LispCase{"(strlen)", "0"}, LispCase{"(strlen \"\")", "0"}, LispCase{"(strlen \"abc\" \"de\")", "5"},
+        LispCase{"(strlen 5)", "; error: bad argument type: stringp: 5"},
+        LispCase{"(substr \"HELLO\" 2 3)", "\"ELL\""}, LispCase{"(substr \"HELLO\" 2)", "\"ELLO\""},
+        LispCase{"(substr \"HELLO\" 1 0)", "\"\""}, LispCase{"(substr \"HELLO\" 5)", "\"O\""}, LispCase{"(substr \"HELLO\" 6)", "\"\""},
+        LispCase{"(substr \"HELLO\" 3 100)", "\"LLO\""}, LispCase{"(substr \"\" 1)", "\"\""},
+        LispCase{"(substr \"HELLO\" 2147483647 2147483647)", "\"\""}, LispCase{"(substr \"HELLO\" 2 nil)", "\"ELLO\""},
+        LispCase{"(substr \"HELLO\" 0)", "; error: bad argument value: positive: 0"},
+        LispCase{"(substr \"HELLO\" -2147483648)", "; error: bad argument value: positive: -2147483648"},
+        LispCase{"(substr \"HELLO\" 1 -1)", "; error: bad argument value: non-negative: -1"},
+        LispCase{"(substr \"HELLO\" 1.0)", "; error: bad argument type: fixnump: 1.0"},
+        LispCase{"(substr 5 1)", "; error: bad argument type: stringp: 5"},
+        LispCase{"(substr \"HELLO\")", "; error: too few arguments"},
+        LispCase{"(strcase \"aBc1\")", "\"ABC1\""}, LispCase{"(strcase \"aBc1\" t)", "\"abc1\""}, LispCase{"(strcase \"x\" nil)", "\"X\""},
+        LispCase{"(strcase \"\")", "\"\""}, LispCase{"(strcase 1)", "; error: bad argument type: stringp: 1"},
+        LispCase{"(itoa 0)", "\"0\""}, LispCase{"(itoa -2147483648)", "\"-2147483648\""},
+        LispCase{"(itoa 1.5)", "; error: bad argument type: fixnump: 1.5"},
+        LispCase{"(atoi \"97\")", "97"}, LispCase{"(atoi \" -3x\")", "-3"}, LispCase{"(atoi \"3.9\")", "3"}, LispCase{"(atoi \"\")", "0"},
+        LispCase{"(atoi \"abc\")", "0"}, LispCase{"(atoi \"+7\")", "7"}, LispCase{"(atoi \"- 7\")", "0"},
+        LispCase{"(atoi \"2147483647\")", "2147483647"}, LispCase{"(atoi \"2147483648\")", "2147483647"},
+        LispCase{"(atoi \"-2147483648\")", "-2147483648"}, LispCase{"(atoi \"-2147483649\")", "-2147483648"},
+        LispCase{"(atoi \"99999999999999999999999\")", "2147483647"},
+        LispCase{"(atoi 5)", "; error: bad argument type: stringp: 5"},
+        LispCase{"(atof \"97.1\")", "97.1"}, LispCase{"(atof \"3\")", "3.0"}, LispCase{"(atof \" -.5e1x\")", "-5.0"},
+        LispCase{"(atof \"3.9.8\")", "3.9"}, LispCase{"(atof \"\")", "0.0"}, LispCase{"(atof \"e5\")", "0.0"}, LispCase{"(atof \"1e\")", "1.0"},
+        LispCase{"(atof \"1e999\")", "1.#INF"}, LispCase{"(atof \"-1e999\")", "-1.#INF"}, LispCase{"(atof \"1e-400\")", "0.0"},
+        LispCase{"(atof \"99999999999\")", "99999999999.0"}, LispCase{"(atof \"inf\")", "0.0"}, LispCase{"(atof \"0x10\")", "0.0"},
+        LispCase{"(atof nil)", "; error: bad argument type: stringp: nil"},
+        LispCase{"(distof \"1.5\")", "1.5"}, LispCase{"(distof \" 2 \")", "2.0"}, LispCase{"(distof \"1e3\" 1)", "1000.0"},
+        LispCase{"(distof \"1.5x\")", "nil"}, LispCase{"(distof \"\")", "nil"}, LispCase{"(distof \"1'-2\\\"\" 4)", "nil"},
+        LispCase{"(distof \"1\" 6)", "; error: bad argument value: distof mode: 6"},
         // rtos rounds the double's exact value, a half away from zero.
-        Case{"(rtos 17.5 2 2)", "\"17.50\""}, Case{"(rtos 17.5)", "\"17.5000\""}, Case{"(rtos 7 2 0)", "\"7\""},
-        Case{"(rtos 2.5 2 0)", "\"3\""}, Case{"(rtos -2.5 2 0)", "\"-3\""}, Case{"(rtos 0.125 2 2)", "\"0.13\""},
-        Case{"(rtos 1.005 2 2)", "\"1.00\""}, Case{"(rtos 9.996 2 2)", "\"10.00\""}, Case{"(rtos -1.25 2 1)", "\"-1.3\""},
-        Case{"(rtos -0.001 2 2)", "\"0.00\""}, Case{"(rtos -0.0 2 2)", "\"0.00\""}, Case{"(rtos -0.006 2 2)", "\"-0.01\""},
-        Case{"(rtos 1e20 2 0)", "\"100000000000000000000\""}, Case{"(rtos 0.1 2 15)", "\"0.100000000000000\""},
-        Case{"(rtos 1.0 2 40)", "\"1.000000000000000\""},
-        Case{"(rtos 10 1 4)", "\"1.0000E+01\""}, Case{"(rtos 0.00123 1 2)", "\"1.23E-03\""}, Case{"(rtos 0 1 2)", "\"0.00E+00\""},
-        Case{"(rtos 9.99 1 1)", "\"1.0E+01\""}, Case{"(rtos 9.5 1 0)", "\"1E+01\""}, Case{"(rtos -123456 1 3)", "\"-1.235E+05\""},
-        Case{"(rtos 1e300 1 3)", "\"1.000E+300\""}, Case{"(rtos 5e-324 1 2)", "\"4.94E-324\""},
-        Case{"(rtos -0.0001 1 2)", "\"-1.00E-04\""},
-        Case{"(rtos 1e309)", "\"1.#INF\""}, Case{"(rtos -1e309 1 2)", "\"-1.#INF\""},
+        LispCase{"(rtos 17.5 2 2)", "\"17.50\""}, LispCase{"(rtos 17.5)", "\"17.5000\""}, LispCase{"(rtos 7 2 0)", "\"7\""},
+        LispCase{"(rtos 2.5 2 0)", "\"3\""}, LispCase{"(rtos -2.5 2 0)", "\"-3\""}, LispCase{"(rtos 0.125 2 2)", "\"0.13\""},
+        LispCase{"(rtos 1.005 2 2)", "\"1.00\""}, LispCase{"(rtos 9.996 2 2)", "\"10.00\""}, LispCase{"(rtos -1.25 2 1)", "\"-1.3\""},
+        LispCase{"(rtos -0.001 2 2)", "\"0.00\""}, LispCase{"(rtos -0.0 2 2)", "\"0.00\""}, LispCase{"(rtos -0.006 2 2)", "\"-0.01\""},
+        LispCase{"(rtos 1e20 2 0)", "\"100000000000000000000\""}, LispCase{"(rtos 0.1 2 15)", "\"0.100000000000000\""},
+        LispCase{"(rtos 1.0 2 40)", "\"1.000000000000000\""},
+        LispCase{"(rtos 10 1 4)", "\"1.0000E+01\""}, LispCase{"(rtos 0.00123 1 2)", "\"1.23E-03\""}, LispCase{"(rtos 0 1 2)", "\"0.00E+00\""},
+        LispCase{"(rtos 9.99 1 1)", "\"1.0E+01\""}, LispCase{"(rtos 9.5 1 0)", "\"1E+01\""}, LispCase{"(rtos -123456 1 3)", "\"-1.235E+05\""},
+        LispCase{"(rtos 1e300 1 3)", "\"1.000E+300\""}, LispCase{"(rtos 5e-324 1 2)", "\"4.94E-324\""},
+        LispCase{"(rtos -0.0001 1 2)", "\"-1.00E-04\""},
+        LispCase{"(rtos 1e309)", "\"1.#INF\""}, LispCase{"(rtos -1e309 1 2)", "\"-1.#INF\""},
         // Engineering, architectural and fractional units are written as decimal ones.
-        Case{"(rtos 12.5 3 2)", "\"12.50\""}, Case{"(rtos 12.5 4 2)", "\"12.50\""}, Case{"(rtos 12.5 5 2)", "\"12.50\""},
-        Case{"(rtos 1 2 nil)", "\"1.0000\""},
-        Case{"(rtos 1 6)", "; error: bad argument value: rtos mode: 6"},
-        Case{"(rtos 1 0)", "; error: bad argument value: rtos mode: 0"},
-        Case{"(rtos 1 2 -1)", "; error: bad argument value: non-negative: -1"},
-        Case{"(rtos \"1\")", "; error: bad argument type: numberp: \"1\""},
-        Case{"(rtos 1 2.0)", "; error: bad argument type: fixnump: 2.0"}, Case{"(rtos)", "; error: too few arguments"},
-        Case{"(read \"(1 2) 3\")", "(1 2)"}, Case{"(read \"\")", "nil"}, Case{"(read \"  ; only a comment\")", "nil"},
-        Case{"(read \"abc\")", "ABC"}, Case{"(read \"\\\"s\\\"\")", "\"s\""}, Case{"(read \"'a\")", "(QUOTE A)"},
-        Case{"(read \"1e309\")", "1.#INF"}, Case{"(read \"(0 . \\\"LINE\\\")\")", "(0 . \"LINE\")"}, Case{"(read)", "nil"},
-        Case{"(car (read \"(+ 1 2)\"))", "+"},
-        Case{"(read \"(1\")", "; error: malformed list on input"}, Case{"(read \")\")", "; error: extra right paren on input"},
-        Case{"(read \"\\\"open\")", "; error: malformed string on input"},
-        Case{"(read 5)", "; error: bad argument type: stringp: 5"},
-        Case{"(chr 65)", "\"A\""}, Case{"(chr 0)", "\"\""}, Case{"(chr 10)", "\"\\n\""}, Case{"(chr 255)", "\"\xFF\""},
-        Case{"(chr 256)", "\"\""}, Case{"(chr 321)", "\"A\""}, Case{"(chr -191)", "\"A\""},
-        Case{"(chr \"a\")", "; error: bad argument type: fixnump: \"a\""},
-        Case{"(ascii \"ABC\")", "65"}, Case{"(ascii \"\")", "0"}, Case{"(ascii \"\\377\")", "255"},
-        Case{"(ascii (chr 200))", "200"}, Case{"(ascii 1)", "; error: bad argument type: stringp: 1"}));
+        LispCase{"(rtos 12.5 3 2)", "\"12.50\""}, LispCase{"(rtos 12.5 4 2)", "\"12.50\""}, LispCase{"(rtos 12.5 5 2)", "\"12.50\""},
+        LispCase{"(rtos 1 2 nil)", "\"1.0000\""},
+        LispCase{"(rtos 1 6)", "; error: bad argument value: rtos mode: 6"},
+        LispCase{"(rtos 1 0)", "; error: bad argument value: rtos mode: 0"},
+        LispCase{"(rtos 1 2 -1)", "; error: bad argument value: non-negative: -1"},
+        LispCase{"(rtos \"1\")", "; error: bad argument type: numberp: \"1\""},
+        LispCase{"(rtos 1 2.0)", "; error: bad argument type: fixnump: 2.0"}, LispCase{"(rtos)", "; error: too few arguments"},
+        LispCase{"(read \"(1 2) 3\")", "(1 2)"}, LispCase{"(read \"\")", "nil"}, LispCase{"(read \"  ; only a comment\")", "nil"},
+        LispCase{"(read \"abc\")", "ABC"}, LispCase{"(read \"\\\"s\\\"\")", "\"s\""}, LispCase{"(read \"'a\")", "(QUOTE A)"},
+        LispCase{"(read \"1e309\")", "1.#INF"}, LispCase{"(read \"(0 . \\\"LINE\\\")\")", "(0 . \"LINE\")"}, LispCase{"(read)", "nil"},
+        LispCase{"(car (read \"(+ 1 2)\"))", "+"},
+        LispCase{"(read \"(1\")", "; error: malformed list on input"}, LispCase{"(read \")\")", "; error: extra right paren on input"},
+        LispCase{"(read \"\\\"open\")", "; error: malformed string on input"},
+        LispCase{"(read 5)", "; error: bad argument type: stringp: 5"},
+        LispCase{"(chr 65)", "\"A\""}, LispCase{"(chr 0)", "\"\""}, LispCase{"(chr 10)", "\"\\n\""}, LispCase{"(chr 255)", "\"\xFF\""},
+        LispCase{"(chr 256)", "\"\""}, LispCase{"(chr 321)", "\"A\""}, LispCase{"(chr -191)", "\"A\""},
+        LispCase{"(chr \"a\")", "; error: bad argument type: fixnump: \"a\""},
+        LispCase{"(ascii \"ABC\")", "65"}, LispCase{"(ascii \"\")", "0"}, LispCase{"(ascii \"\\377\")", "255"},
+        LispCase{"(ascii (chr 200))", "200"}, LispCase{"(ascii 1)", "; error: bad argument type: stringp: 1"}));
 
 struct Wild {
     const char* text;

@@ -1,0 +1,4 @@
+(princ "one")
+(exit)
+(quit)
+(princ "two")

@@ -1,0 +1,6 @@
+(mapcar 'car '(1 2))
+(mapcar 5 '(1))
+(apply '+ 5)
+(apply 'nosuch '(1))
+((lambda (x) x))
+(lambda)

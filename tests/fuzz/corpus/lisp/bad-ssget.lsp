@@ -1,0 +1,5 @@
+(ssget "Q")
+(ssget "X" '((999 . 1)))
+(ssget "X" 5)
+(ssget 5)
+(sslength (ssget "X" '((0 . "NOTHING"))))

@@ -1,0 +1,2 @@
+(princ "esc \e \\ \q")
+"trailing backslash \

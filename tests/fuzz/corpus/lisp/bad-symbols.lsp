@@ -1,0 +1,6 @@
+(setq t 1)
+(setq nil 2)
+(setq 1 2)
+(setq "a" 2)
+(set 5 1)
+(defun 5 () 1)

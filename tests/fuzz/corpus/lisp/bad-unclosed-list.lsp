@@ -1,0 +1,3 @@
+(princ "before")
+(setq a (list 1 2
+(princ "never")

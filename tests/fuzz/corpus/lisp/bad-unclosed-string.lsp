@@ -1,0 +1,3 @@
+(princ "ok")
+(princ "abc)
+(princ "x")

@@ -1,0 +1,3 @@
+﻿(setq a 1)
+(list a "b")
+(princ "crlf")

@@ -1,0 +1,7 @@
+(command "ZOOM" "E")
+(command "ZOOM" "P")
+(command "REDRAW")
+(setvar "CMDECHO" 0)
+(command "ZOOM" "W" '(0 0) '(10 10))
+(command "REGEN")
+(getvar "VIEWSIZE")

@@ -1,0 +1,6 @@
+; line comment
+(princ "a") ; after code
+;| block
+ comment (princ "not run") |;
+(princ "b")
+;|one line|; (princ "c")

@@ -1,0 +1,8 @@
+'(a . b)
+(cons 1 2)
+(cons 1 '(2 . 3))
+(car '(a . b))
+(cdr '(a . b))
+(assoc "k" '(("j" . 1) ("k" . 2)))
+'((0 . "LINE") (10 1.0 2.0 0.0))
+(list (cons 8 "HOLES") (cons 62 3))

@@ -1,0 +1,6 @@
+(setq e (entnext) kinds nil)
+(while e (setq kinds (cons (cdr (assoc 0 (entget e))) kinds) e (entnext e)))
+(reverse kinds)
+(entget (entlast))
+(cdr (assoc 10 (entget (entnext))))
+(entget (entnext) '("*"))

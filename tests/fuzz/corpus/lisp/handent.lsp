@@ -1,0 +1,5 @@
+(handent "30")
+(handent "31")
+(cdr (assoc 40 (entget (handent "31"))))
+(handent "FFFF")
+(entget (handent "35"))

@@ -1,0 +1,6 @@
+(read "(+ 1 2)")
+(eval (read "(+ 1 2)"))
+(read "sym")
+(read "\"str\"")
+(read "(a . b)")
+(eval (list '+ 1 2))

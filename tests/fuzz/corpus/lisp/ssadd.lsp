@@ -1,0 +1,7 @@
+(setq s (ssadd))
+(sslength s)
+(setq s (ssadd (entnext) s))
+(setq s (ssadd (entlast) s))
+(setq s (ssadd (entlast) s))
+(sslength s)
+(sslength (ssadd (entnext)))

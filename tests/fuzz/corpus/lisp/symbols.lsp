@@ -1,0 +1,15 @@
+(setq a 1 b 2.5 c "text")
+(set 'd (list a b c))
+d
+(boundp 'd)
+(boundp 'nothing-here)
+(eval 'a)
+(eval '(+ a b))
+(type a)
+(type b)
+(type c)
+(type d)
+(type 'a)
+(type car)
+(setq a nil)
+a
