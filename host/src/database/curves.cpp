@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "database/curvegeom.h"
-#include "database/smooth.h"
+#include "database/ellipses_splines.h"
 
 using cadhost::Ocs;
 using cadhost::PieceCurve;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "database/curvegeom.h"
-#include "database/smooth.h"
+#include "database/ellipses_splines.h"
 
 using cadhost::Ocs;
 using cadhost::Piece;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "database/curvegeom.h"
-#include "database/smooth.h"
+#include "database/ellipses_splines.h"
 
 namespace cadhost {
 bool regionPieces(const AcDbRegion* region, std::vector<PieceCurve>& loops);

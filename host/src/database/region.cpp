@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "database/curvegeom.h"
-#include "database/smooth.h"
+#include "database/ellipses_splines.h"
 
 ACRX_DEFINE_MEMBERS_DXF(AcDbRegion, AcDbEntity, "REGION")
 
@@ -167,4 +167,4 @@ AcRxObject* AcDbRegion::clone() const {
     return new AcDbRegion(*this);
 }
 
-// booleanOper: host/src/database/kv_region.cpp.
+// booleanOper: host/src/database/region_booleans.cpp.

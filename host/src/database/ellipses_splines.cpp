@@ -1,5 +1,5 @@
 // Ellipses and splines.
-#include "database/smooth.h"
+#include "database/ellipses_splines.h"
 
 #include <algorithm>
 #include <array>
