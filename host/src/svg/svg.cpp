@@ -11,9 +11,11 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 #include <unistd.h>
 
 #include "host/database.h"
+#include "host/runtime.h"
 
 namespace cadhost {
 
@@ -22,6 +24,14 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxBlockNesting = 16;
 constexpr int kSplineSamples = 128;
+// A wire path is a lightweight polyline with this application's data; the second marks its oil hole.
+constexpr const char* kWirePathApp = "WIRDIR";
+constexpr const char* kOilHoleApp = "WIROIL";
+// Sizes of the wire-path marks as shares of the drawing's larger side, so they read at any scale.
+constexpr double kArrowShare = 0.018;
+constexpr double kArrowSpacingShare = 0.2;
+constexpr const char* kBackground = "#1E2228";
+constexpr const char* kOilHoleColour = "#FFB000";
 
 // Coordinates to a billionth of a unit, so that cos(pi / 2) is written as 0.
 std::string num(double v) {
@@ -86,6 +96,12 @@ struct Affine {
         ox = a * x + c * y + e;
         oy = b * x + d * y + f;
     }
+    double det() const { return a * d - b * c; }
+    // Circles stay circles: a rotation and a uniform scale, perhaps mirrored.
+    bool keepsCircles() const {
+        const double tol = 1e-9 * (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d));
+        return (std::fabs(a - d) <= tol && std::fabs(b + c) <= tol) || (std::fabs(a + d) <= tol && std::fabs(b - c) <= tol);
+    }
     Affine then(const Affine& inner) const {  // this after inner
         Affine r;
         r.a = a * inner.a + c * inner.b;
@@ -96,6 +112,64 @@ struct Affine {
         r.f = b * inner.e + d * inner.f + f;
         return r;
     }
+};
+
+// The circle of a bulged segment from p to q; false when the segment is straight.
+struct BulgeArc {
+    double cx = 0, cy = 0, r = 0;
+    double start = 0;  // angle of p about the centre
+    double sweep = 0;  // counter-clockwise positive
+};
+
+bool bulgeArc(const AcGePoint2d& p, const AcGePoint2d& q, double bulge, BulgeArc& arc) {
+    const double chord = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(std::fabs(bulge) >= 1e-12) || !std::isfinite(bulge) || chord < 1e-12) return false;
+    const double sweep = 4.0 * std::atan(std::fabs(bulge));
+    arc.r = chord / (2.0 * std::sin(sweep / 2.0));
+    // Centre: from the chord's middle, towards the left of p->q for a counter-clockwise arc.
+    const double mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+    const double h = arc.r * std::cos(sweep / 2.0);  // distance of the centre from the chord
+    const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;
+    const double side = bulge > 0 ? 1.0 : -1.0;
+    arc.cx = mx + side * h * ux, arc.cy = my + side * h * uy;
+    arc.start = std::atan2(p.y - arc.cy, p.x - arc.cx);
+    arc.sweep = side * sweep;
+    return true;
+}
+
+// One segment of a wire path in drawing coordinates.
+struct PathPiece {
+    AcGePoint2d p, q;
+    double bulge = 0;
+    bool oil = false;  // a part of the oil hole
+
+    double length() const {
+        BulgeArc arc;
+        return bulgeArc(p, q, bulge, arc) ? arc.r * std::fabs(arc.sweep) : std::hypot(q.x - p.x, q.y - p.y);
+    }
+    // The point at share f of the way and the unit direction of travel there.
+    void at(double f, AcGePoint2d& pt, double& tx, double& ty) const {
+        BulgeArc arc;
+        if (bulgeArc(p, q, bulge, arc)) {
+            const double angle = arc.start + arc.sweep * f, turn = arc.sweep > 0 ? 1.0 : -1.0;
+            pt = AcGePoint2d(arc.cx + arc.r * std::cos(angle), arc.cy + arc.r * std::sin(angle));
+            tx = -turn * std::sin(angle), ty = turn * std::cos(angle);
+            return;
+        }
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        pt = AcGePoint2d(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f);
+        tx = len > 0 ? (q.x - p.x) / len : 1.0, ty = len > 0 ? (q.y - p.y) / len : 0.0;
+    }
+};
+
+// A wire path as the preview draws it, over everything else once the drawing's size is known.
+struct WirePath {
+    std::string handle, colour, title;
+    std::vector<PathPiece> pieces;
+    AcGePoint2d thread;  // vertex 0
+    bool oilHole = false;
+    AcGePoint2d oilApex;   // vertex 1
+    double oilReach = 0;  // from the apex to the far ends of the oil-hole arcs
 };
 
 struct LayerLook {
@@ -134,7 +208,113 @@ public:
     };
     const std::vector<Dot>& dots() const { return mDots; }
 
+    // The wire paths with their marks: `size` is the drawing's larger side, `stroke` the width
+    // of every other line.
+    std::string wirePaths(double size, double stroke) const {
+        std::ostringstream out;
+        const double arrow = size * kArrowShare, spacing = size * kArrowSpacingShare;
+        for (const WirePath& path : mWirePaths) {
+            out << "  <g class=\"wire-path\" data-handle=\"" << path.handle << "\">\n    <title>"
+                << xmlEscape(path.title) << "</title>\n";
+            if (!path.pieces.empty()) {
+                // Thinner and dashed, so the contour it follows shows through.
+                out << "    <path class=\"wire\" d=\"" << piecesData(path.pieces, false) << "\" stroke=\"" << path.colour
+                    << "\" stroke-width=\"" << num(stroke * 0.6) << "\" stroke-dasharray=\"" << num(size * 0.01) << " "
+                    << num(size * 0.006) << "\"/>\n";
+            }
+            const std::string oil = piecesData(path.pieces, true);
+            if (!oil.empty()) {
+                out << "    <path class=\"oil\" d=\"" << oil << "\" stroke=\"" << path.colour << "\" stroke-width=\""
+                    << num(stroke * 2.5) << "\"/>\n";
+            }
+            if (path.oilHole) {
+                // A hole a fraction of a millimetre wide is lost at the scale of the plate: ring it.
+                out << "    <circle class=\"oil-hole\" cx=\"" << num(path.oilApex.x) << "\" cy=\"" << num(-path.oilApex.y)
+                    << "\" r=\"" << num(std::max(arrow * 0.9, path.oilReach * 1.25)) << "\" stroke=\"" << kOilHoleColour << "\" stroke-width=\""
+                    << num(stroke * 0.8) << "\"/>\n";
+            }
+            for (const Arrow& a : arrows(path.pieces, arrow, spacing)) {
+                const double len = a.size, half = a.size * 0.3;
+                const double tipX = a.at.x + a.tx * len / 2, tipY = a.at.y + a.ty * len / 2;
+                const double baseX = a.at.x - a.tx * len / 2, baseY = a.at.y - a.ty * len / 2;
+                out << "    <path class=\"arrow\" d=\"M" << num(tipX) << " " << num(-tipY) << " L"
+                    << num(baseX - a.ty * half) << " " << num(-(baseY + a.tx * half)) << " L"
+                    << num(baseX + a.ty * half) << " " << num(-(baseY - a.tx * half)) << " Z\" fill=\"" << path.colour
+                    << "\" stroke=\"none\"/>\n";
+            }
+            out << "    <circle class=\"thread\" cx=\"" << num(path.thread.x) << "\" cy=\"" << num(-path.thread.y)
+                << "\" r=\"" << num(arrow * 0.45) << "\" stroke=\"" << path.colour << "\" fill=\"" << path.colour
+                << "\" fill-opacity=\"0.35\"/>\n  </g>\n";
+        }
+        return out.str();
+    }
+
 private:
+    struct Arrow {
+        AcGePoint2d at;  // the middle of the arrowhead, on the path
+        double tx, ty;   // the direction of travel
+        double size;
+    };
+
+    // Arrowheads in the middle of every segment long enough to hold one (more on long ones),
+    // and where short segments run on (a curve made of many), one every `spacing`. A path too
+    // small for any gets one of its own size on its longest segment.
+    static std::vector<Arrow> arrows(const std::vector<PathPiece>& pieces, double arrow, double spacing) {
+        std::vector<Arrow> out;
+        auto usable = [](double len) { return len > 0 && std::isfinite(len); };
+        double total = 0;
+        for (const PathPiece& piece : pieces)
+            if (usable(piece.length())) total += piece.length();
+        if (!usable(total)) return out;
+        arrow = std::min(arrow, total / 4);
+        auto place = [&](const PathPiece& piece, double f) {
+            Arrow a{};
+            piece.at(f, a.at, a.tx, a.ty);
+            a.size = arrow;
+            out.push_back(a);
+        };
+        double since = spacing / 2;  // the way run since the last arrowhead
+        const PathPiece* longest = nullptr;
+        for (const PathPiece& piece : pieces) {
+            const double len = piece.length();
+            if (!usable(len)) continue;
+            if (longest == nullptr || len > longest->length()) longest = &piece;
+            if (len >= 2 * arrow) {
+                const int count = std::max(1, static_cast<int>(std::lround(len / spacing)));
+                for (int i = 0; i < count; ++i) place(piece, (i + 0.5) / count);
+                since = len / (2.0 * count);
+            } else if (since + len / 2 >= spacing) {
+                place(piece, 0.5);
+                since = len / 2;
+            } else {
+                since += len;
+            }
+        }
+        if (out.empty()) place(*longest, 0.5);
+        return out;
+    }
+
+    // SVG data of the pieces, or of the oil hole's only.
+    static std::string piecesData(const std::vector<PathPiece>& pieces, bool oilOnly) {
+        std::string d;
+        const AcGePoint2d* at = nullptr;
+        for (const PathPiece& piece : pieces) {
+            if (oilOnly && !piece.oil) {
+                at = nullptr;
+                continue;
+            }
+            if (at == nullptr || at->x != piece.p.x || at->y != piece.p.y)
+                d += std::string(d.empty() ? "" : " ") + "M" + num(piece.p.x) + " " + num(-piece.p.y);
+            BulgeArc arc;
+            if (bulgeArc(piece.p, piece.q, piece.bulge, arc))
+                d += " " + arcTo(arc.r, arc.sweep, arc.sweep > 0, piece.q.x, piece.q.y);
+            else
+                d += " L" + num(piece.q.x) + " " + num(-piece.q.y);
+            at = &piece.q;
+        }
+        return d;
+    }
+
     LayerLook layerLook(AcDbObjectId layerId) {
         auto it = mLayers.find(layerId);
         if (it != mLayers.end()) return it->second;
@@ -269,18 +449,10 @@ private:
     // One bulge segment from p to q as an SVG command (the caller is at p).
     std::string bulgeTo(const Context& ctx, const AcGePoint2d& p, const AcGePoint2d& q, double bulge) {
         addPoint(ctx, q.x, q.y);
-        const double chord = std::hypot(q.x - p.x, q.y - p.y);
-        if (std::fabs(bulge) < 1e-12 || chord < 1e-12) return "L" + num(q.x) + " " + num(-q.y);
-        const double sweep = 4.0 * std::atan(std::fabs(bulge));
-        const double r = chord / (2.0 * std::sin(sweep / 2.0));
-        // Centre: from the chord's middle, towards the left of p->q for a counter-clockwise arc.
-        const double mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
-        const double h = r * std::cos(sweep / 2.0);  // distance of the centre from the chord
-        const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;
-        const double side = bulge > 0 ? 1.0 : -1.0;
-        const double cx = mx + side * h * ux, cy = my + side * h * uy;
-        addArcBox(ctx, cx, cy, r, std::atan2(p.y - cy, p.x - cx), bulge > 0 ? sweep : -sweep);
-        return arcTo(r, sweep, bulge > 0, q.x, q.y);
+        BulgeArc arc;
+        if (!bulgeArc(p, q, bulge, arc)) return "L" + num(q.x) + " " + num(-q.y);
+        addArcBox(ctx, arc.cx, arc.cy, arc.r, arc.start, arc.sweep);
+        return arcTo(arc.r, arc.sweep, arc.sweep > 0, q.x, q.y);
     }
 
     void drawPolyline(AcDbPolyline* pline, const Context& ctx, int colour) {
@@ -296,19 +468,101 @@ private:
             pline->getBulgeAt(i, bulges[i]);
             if (mirrored) bulges[i] = -bulges[i];
         }
+        if (resbuf* wire = pline->xData(kWirePathApp)) {
+            collectWirePath(pline, wire, pts, bulges, ctx, colour);
+            acutRelRb(wire);
+            return;
+        }
         drawVertexPath(pline, pts, bulges, pline->isClosed(), ctx, colour);
     }
 
-    void drawVertexPath(const AcDbEntity* ent, const std::vector<AcGePoint2d>& pts, const std::vector<double>& bulges,
-                        bool closed, const Context& ctx, int colour) {
+    // The path's SVG data; widens the box by it.
+    std::string vertexPathData(const std::vector<AcGePoint2d>& pts, const std::vector<double>& bulges, bool closed,
+                               const Context& ctx) {
         const std::size_t n = pts.size();
-        if (n == 0) return;
         addPoint(ctx, pts[0].x, pts[0].y);
         std::string d = "M" + num(pts[0].x) + " " + num(-pts[0].y);
         const std::size_t segments = closed ? n : n - 1;
         for (std::size_t i = 0; i < segments; ++i) d += " " + bulgeTo(ctx, pts[i], pts[(i + 1) % n], bulges[i]);
         if (closed) d += " Z";
-        element("path", "d=\"" + d + "\"", ent, colour);
+        return d;
+    }
+
+    void drawVertexPath(const AcDbEntity* ent, const std::vector<AcGePoint2d>& pts, const std::vector<double>& bulges,
+                        bool closed, const Context& ctx, int colour) {
+        if (pts.empty()) return;
+        element("path", "d=\"" + vertexPathData(pts, bulges, closed, ctx) + "\"", ent, colour);
+    }
+
+    // Kept for the end, in drawing coordinates, so that its marks are sized by the whole
+    // drawing and it lies over the contour it was made from.
+    void collectWirePath(AcDbPolyline* pline, const resbuf* wire, const std::vector<AcGePoint2d>& pts,
+                         const std::vector<double>& bulges, const Context& ctx, int colour) {
+        const std::size_t n = pts.size();
+        if (n == 0) return;
+        const bool closed = pline->isClosed();
+        vertexPathData(pts, bulges, closed, ctx);
+        WirePath path;
+        path.handle = pline->handle().toString();
+        path.colour = aciColour(colour);
+        // The direction digit is the first string inside the braces.
+        std::string digit;
+        for (const resbuf* rb = wire; rb != nullptr && digit.empty(); rb = rb->rbnext)
+            if (rb->restype == 1000 && rb->resval.rstring != nullptr) digit = rb->resval.rstring;
+        path.title = "wire path " + path.handle + ", " +
+                     (digit == "0" ? std::string("clockwise")
+                                   : digit == "1" ? std::string("counter-clockwise") : "direction \"" + digit + "\"");
+        double oilHeight = 0;
+        if (resbuf* oil = pline->xData(kOilHoleApp)) {
+            for (const resbuf* rb = oil; rb != nullptr; rb = rb->rbnext)
+                if (rb->restype == 1040) oilHeight = rb->resval.rreal;
+            acutRelRb(oil);
+        }
+        const Affine& m = ctx.toWorld;
+        auto world = [&](const AcGePoint2d& p) {
+            double x, y;
+            m.apply(p.x, p.y, x, y);
+            return AcGePoint2d(x, y);
+        };
+        path.thread = world(pts[0]);
+        path.oilHole = oilHeight > 0 && n >= 2;
+        if (path.oilHole) {
+            path.oilApex = world(pts[1]);
+            path.title += ", oil hole " + num(oilHeight) + " high";
+        }
+        // The oil hole is the two arcs through vertex 1, the first and the last of the contour.
+        const AcGePoint2d& last = pts[n - 1];
+        const bool oilArcs = path.oilHole && !closed && n >= 4 &&
+                             std::hypot(last.x - pts[1].x, last.y - pts[1].y) <=
+                                 1e-9 * (1.0 + std::fabs(last.x) + std::fabs(last.y));
+        const bool exact = m.keepsCircles();
+        const double flip = m.det() < 0 ? -1.0 : 1.0;
+        const std::size_t segments = closed ? n : n - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            PathPiece piece{pts[i], pts[(i + 1) % n], bulges[i], oilArcs && (i == 1 || i == n - 2)};
+            BulgeArc arc;
+            if (exact || !bulgeArc(piece.p, piece.q, piece.bulge, arc)) {
+                path.pieces.push_back({world(piece.p), world(piece.q), piece.bulge * flip, piece.oil});
+                continue;
+            }
+            // Stretched unevenly an arc is no arc: short straight pieces instead.
+            constexpr int kSteps = 16;
+            AcGePoint2d from = world(piece.p);
+            for (int k = 1; k <= kSteps; ++k) {
+                AcGePoint2d local;
+                double tx, ty;
+                piece.at(static_cast<double>(k) / kSteps, local, tx, ty);
+                const AcGePoint2d to = k == kSteps ? world(piece.q) : world(local);
+                path.pieces.push_back({from, to, 0.0, piece.oil});
+                from = to;
+            }
+        }
+        for (const PathPiece& piece : path.pieces) {
+            if (!piece.oil) continue;
+            for (const AcGePoint2d& end : {piece.p, piece.q})
+                path.oilReach = std::max(path.oilReach, std::hypot(end.x - path.oilApex.x, end.y - path.oilApex.y));
+        }
+        mWirePaths.push_back(std::move(path));
     }
 
     void draw2dPolyline(AcDb2dPolyline* pline, const Context& ctx, int colour) {
@@ -443,6 +697,7 @@ private:
     Box mBox;
     std::map<AcDbObjectId, LayerLook> mLayers;
     std::vector<Dot> mDots;
+    std::vector<WirePath> mWirePaths;
 };
 
 }  // namespace
@@ -497,19 +752,22 @@ std::string drawSvg(AcDbDatabase* db) {
     const long pixelsHigh = std::max(1L, std::lround(pixelsWide * h / w));
 
     std::ostringstream out;
+    const double stroke = w / 600.0;
+    // Drawing defaults as attributes of one group rather than a style sheet, whose rules would
+    // win over the fill of the filled marks.
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << pixelsWide << "\" height=\"" << pixelsHigh
         << "\" viewBox=\"" << num(vx) << " " << num(vy) << " " << num(w) << " " << num(h) << "\">\n"
-        << "  <style>line,path,circle,polyline{fill:none;stroke-width:" << num(w / 600.0)
-        << ";stroke-linecap:round;stroke-linejoin:round}text{font-family:sans-serif}</style>\n"
         << "  <rect x=\"" << num(vx) << "\" y=\"" << num(vy) << "\" width=\"" << num(w) << "\" height=\"" << num(h)
-        << "\" fill=\"#1E2228\"/>\n"
-        << drawer.body();
+        << "\" fill=\"" << kBackground << "\"/>\n"
+        << "  <g fill=\"none\" stroke-width=\"" << num(stroke)
+        << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" font-family=\"sans-serif\">\n"
+        << drawer.body() << drawer.wirePaths(size, stroke);
     const double dot = size * 0.004;
     for (const auto& d : drawer.dots())
         out << "  <circle cx=\"" << num(d.x) << "\" cy=\"" << num(-d.y) << "\" r=\"" << num(dot) << "\" fill=\""
             << d.colour << "\" stroke=\"none\"/>\n";
-    out << "</svg>\n";
+    out << "  </g>\n</svg>\n";
     return out.str();
 }
 

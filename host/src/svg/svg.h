@@ -2,7 +2,9 @@
 // 2-D/3-D polylines (bulges as arc segments), points, ellipses, splines (evaluated points),
 // text and block references. Stroke colour from the entity's colour or its layer's; entities on
 // layers that are off or frozen are left out. Y points up in the drawing and down in SVG, so y is
-// flipped; the view box is the drawing's extents with a margin.
+// flipped; the view box is the drawing's extents with a margin. Wire paths (lightweight polylines
+// with "WIRDIR" data) are drawn last, over their contours, with arrowheads in their direction of
+// travel, their threading point and their oil hole marked.
 #pragma once
 
 #include <string>
