@@ -183,8 +183,7 @@ int run(int argc, char** argv) {
             return kExitBadInput;
         }
         if (!dxfError.dropped.empty())
-            std::cerr << "cadhost: " << o.open << ": not loaded, this host does not keep them (a save will not carry them): "
-                      << dxfError.dropped << "\n";
+            std::cerr << "cadhost: " << o.open << ": a save will not carry " << dxfError.dropped << "\n";
     }
     if (!o.root.empty()) setMachineRoot(o.root);
     newDocument();

@@ -1,9 +1,13 @@
-// DXF load and save of a generated drawing of 100,000 entities: lines, arcs, circles and
-// lightweight polylines with bulges, on a few layers.
+// DXF load and save: a drawing of 100,000 entities made here in memory (lines, arcs, circles and
+// lightweight polylines with bulges, on a few layers), and the drawing ezdxf makes for
+// `./run bench` (tests/bench/make_drawing.py), read from the file KV_BENCH_DRAWING names.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "dxf/records.h"
 #include "host/database.h"
@@ -85,5 +89,81 @@ void BM_DxfSave(benchmark::State& state, cadhost::DxfVersion version) {
 }
 BENCHMARK_CAPTURE(BM_DxfSave, R2000, cadhost::DxfVersion::R2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DxfSave, R12, cadhost::DxfVersion::R12)->Unit(benchmark::kMillisecond);
+
+// The drawing file of KV_BENCH_DRAWING, as cadhost --open FILE --save OUT does it: load, save
+// (temporary file, flush to disk, rename) and the database's end. Five repetitions, as a
+// machine that is doing other work slows some of them.
+const char* drawingFile() { return std::getenv("KV_BENCH_DRAWING"); }
+
+std::string savedFile() { return "/tmp/kv-bench-" + std::to_string(::getpid()) + ".dxf"; }
+
+void BM_FileLoadSave(benchmark::State& state) {
+    const char* path = drawingFile();
+    if (path == nullptr) {
+        state.SkipWithError("KV_BENCH_DRAWING names no drawing (./run bench makes one)");
+        return;
+    }
+    const std::string out = savedFile();
+    for (auto _ : state) {
+        auto db = std::make_unique<AcDbDatabase>(false);
+        cadhost::DxfError err;
+        std::string error;
+        if (!cadhost::loadDxf(path, *db, err)) {
+            state.SkipWithError(err.text().c_str());
+            break;
+        }
+        if (!cadhost::saveDxf(*db, out, cadhost::DxfVersion::R2000, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        db.reset();
+    }
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_FileLoadSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_FileLoad(benchmark::State& state) {
+    const char* path = drawingFile();
+    if (path == nullptr) {
+        state.SkipWithError("KV_BENCH_DRAWING names no drawing (./run bench makes one)");
+        return;
+    }
+    std::unique_ptr<AcDbDatabase> db;
+    for (auto _ : state) {
+        state.PauseTiming();  // the database's end is BM_FileLoadSave's
+        db = std::make_unique<AcDbDatabase>(false);
+        state.ResumeTiming();
+        cadhost::DxfError err;
+        if (!cadhost::loadDxf(path, *db, err)) {
+            state.SkipWithError(err.text().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_FileSave(benchmark::State& state) {
+    const char* path = drawingFile();
+    if (path == nullptr) {
+        state.SkipWithError("KV_BENCH_DRAWING names no drawing (./run bench makes one)");
+        return;
+    }
+    AcDbDatabase db(false);
+    cadhost::DxfError err;
+    if (!cadhost::loadDxf(path, db, err)) {
+        state.SkipWithError(err.text().c_str());
+        return;
+    }
+    const std::string out = savedFile();
+    for (auto _ : state) {
+        std::string error;
+        if (!cadhost::saveDxf(db, out, cadhost::DxfVersion::R2000, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_FileSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace

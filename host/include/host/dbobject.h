@@ -34,6 +34,7 @@ using AcDbVoidPtrArray = AcArray<void*>;
 namespace cadhost {
 struct ObjectSlot;
 struct XDataStore;
+struct KeptDrawing;
 }
 
 // One object slot of a database: the handle, the object, its erased flag and its open state.
@@ -186,6 +187,14 @@ public:
     // Ours, for the strict host: objects of this database open now.
     int openObjectCount() const;
 
+    // Ours: what the drawing file held that the database does not model (header variables,
+    // tables, objects), carried to the next save; null for a drawing made here.
+    const std::shared_ptr<const cadhost::KeptDrawing>& keptDrawing() const { return mKept; }
+    void setKeptDrawing(std::shared_ptr<const cadhost::KeptDrawing> kept) { mKept = std::move(kept); }
+    // Ours: handles up to `handle` are taken by what a file keeps outside the database (and by
+    // its $HANDSEED), so new objects get handles above it.
+    void reserveHandlesUpTo(AcDbHandle handle);
+
 private:
     friend class AcDbObject;
     friend struct cadhost::ObjectSlot;
@@ -196,6 +205,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     std::string mFilename;
+    std::shared_ptr<const cadhost::KeptDrawing> mKept;
     AcDbObjectId mBlockTableId, mLayerTableId, mLinetypeTableId, mRegAppTableId;
     AcDbObjectId mModelSpaceId, mPaperSpaceId, mLayerZeroId;
     AcDbObjectId mContinuousId, mByLayerId, mByBlockId, mClayerId;

@@ -15,8 +15,8 @@ struct DxfError {
     std::string file;
     int line = 0;  // 1-based line of the file; 0 when the file could not be read at all
     std::string message;
-    // Set on success too: what the file holds that this host does not keep, e.g.
-    // "2 HATCH, 1 LINE (paper space)"; empty when everything was loaded.
+    // Set on success too: what the file holds that a save cannot carry, counted by kind;
+    // empty when everything was kept.
     std::string dropped;
     // "cadhost: FILE:LINE: message", the one line printed for a file that does not load.
     std::string text() const;
@@ -34,13 +34,15 @@ CADHOST_API bool loadDxfFromMemory(std::string_view data, const std::string& nam
 enum class DxfVersion { R12, R2000 };
 
 // Writes the database to a temporary file beside `path` and renames it over `path`; on
-// false `err` says why and any previous file at `path` is untouched. `precision` is the
-// number of significant digits of reals; 0 (and 16 or more) writes the shortest form that
-// reads back to the same double.
+// false `err` says why and any previous file at `path` is untouched. On true `err` is empty,
+// or for R12 names what R12 cannot hold and was left out ("not written to R12: 2 HATCH,
+// 1 GROUP"). `precision` is the number of significant digits of reals; 0 (and 16 or more)
+// writes the shortest form that reads back to the same double.
 CADHOST_API bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version, std::string& err,
                          int precision = 0);
-// The file's text as saveDxf would write it.
-CADHOST_API std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision = 0);
+// The file's text as saveDxf would write it; `notWritten`, when given, gets saveDxf's notice.
+CADHOST_API std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision = 0,
+                                std::string* notWritten = nullptr);
 
 }  // namespace cadhost
 

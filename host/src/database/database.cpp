@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 #include "database/dbimpl.h"
 
@@ -40,13 +39,97 @@ std::vector<AcDbDatabase*>& liveDatabases() {
     static std::vector<AcDbDatabase*> dbs;
     return dbs;
 }
-std::unordered_set<const AcDbStub*>& liveStubs() {
-    static std::unordered_set<const AcDbStub*> stubs;
-    return stubs;
+
+// Every slot block of every live database, by address.
+struct BlockEntry {
+    std::uintptr_t begin;
+    const cadhost::SlotTable::Block* block;
+};
+std::vector<BlockEntry>& liveBlocks() {
+    static std::vector<BlockEntry> blocks;
+    return blocks;
+}
+BlockEntry* recentBlocks() {
+    static BlockEntry recent[2] = {};
+    return recent;
 }
 }  // namespace
 
 namespace cadhost {
+
+SlotTable::~SlotTable() {
+    BlockEntry* recent = recentBlocks();
+    recent[0] = recent[1] = BlockEntry{};
+    auto& live = liveBlocks();
+    std::erase_if(live, [this](const BlockEntry& e) {
+        return std::any_of(mBlocks.begin(), mBlocks.end(), [&](const auto& b) { return b.get() == e.block; });
+    });
+}
+
+void SlotTable::addBlock(std::size_t capacity) {
+    auto block = std::make_unique<Block>();
+    block->stubs.reset(new AcDbStub[capacity]);
+    block->capacity = capacity;
+    const BlockEntry entry{reinterpret_cast<std::uintptr_t>(block->stubs.get()), block.get()};
+    auto& live = liveBlocks();
+    live.insert(std::upper_bound(live.begin(), live.end(), entry.begin,
+                                 [](std::uintptr_t at, const BlockEntry& e) { return at < e.begin; }),
+                entry);
+    mBlocks.push_back(std::move(block));
+}
+
+AcDbStub* SlotTable::take() {
+    if (mBlocks.empty() || mBlocks.back()->used == mBlocks.back()->capacity)
+        addBlock(mBlocks.empty() ? 32 : std::min<std::size_t>(mBlocks.back()->capacity * 2, 8192));
+    Block& block = *mBlocks.back();
+    ++mSize;
+    return &block.stubs[block.used++];
+}
+
+bool SlotTable::isLive(const AcDbStub* stub) {
+    const auto at = reinterpret_cast<std::uintptr_t>(stub);
+    auto within = [at](const BlockEntry& e) {
+        const std::uintptr_t offset = at - e.begin;
+        return at >= e.begin && offset < e.block->capacity * sizeof(AcDbStub);
+    };
+    auto taken = [at](const BlockEntry& e) {
+        const std::uintptr_t offset = at - e.begin;
+        return offset % sizeof(AcDbStub) == 0 && offset / sizeof(AcDbStub) < e.block->used;
+    };
+    // Look-ups alternate between a few blocks (an entity's and its layer's): the last two found
+    // are tried first.
+    BlockEntry* recent = recentBlocks();
+    if (recent[0].block != nullptr && within(recent[0])) return taken(recent[0]);
+    if (recent[1].block != nullptr && within(recent[1])) {
+        std::swap(recent[0], recent[1]);
+        return taken(recent[0]);
+    }
+    const auto& live = liveBlocks();
+    auto it = std::upper_bound(live.begin(), live.end(), at, [](std::uintptr_t a, const BlockEntry& e) { return a < e.begin; });
+    if (it == live.begin()) return false;
+    --it;
+    if (!within(*it)) return false;
+    recent[1] = recent[0];
+    recent[0] = *it;
+    return taken(*it);
+}
+
+void HandleTable::insert(std::uint64_t handle, AcDbStub* stub) {
+    ++mCount;
+    if (handle >= mDense.size() && handle < 2 * mCount + 4096) mDense.resize(handle + 1, nullptr);
+    if (handle < mDense.size() && mDense[handle] == nullptr) mDense[handle] = stub;
+    else mSparse.emplace(handle, stub);
+}
+
+void HandleTable::erase(std::uint64_t handle) {
+    if (handle < mDense.size() && mDense[handle] != nullptr) {
+        mDense[handle] = nullptr;
+        --mCount;
+    } else {
+        mCount -= mSparse.erase(handle);
+    }
+}
+
 int strictFaults() { return gStrictFaults; }
 void addStrictFault(const std::string& what) {
     ++gStrictFaults;
@@ -68,7 +151,7 @@ bool HostAccess::active() { return gHostAccessDepth > 0; }
 long drawCount() { return gDrawCount; }
 void countDraw() { ++gDrawCount; }
 
-bool isLiveStub(const AcDbStub* stub) { return stub != nullptr && liveStubs().count(stub) != 0; }
+bool isLiveStub(const AcDbStub* stub) { return stub != nullptr && SlotTable::isLive(stub); }
 
 AcDbObject* objectOf(AcDbObjectId id) {
     AcDbStub* stub = id.stub();
@@ -79,15 +162,16 @@ AcDbObject* peekObject(AcDbObjectId id) { return objectOf(id); }
 std::string describe(const AcDbObject* obj) {
     if (obj == nullptr) return "(no object)";
     std::string text = obj->isA()->name();
-    if (!obj->isNewObject()) text += " " + obj->handle().toString();
+    if (!obj->isNewObject()) text.append(" ").append(obj->handle().toString());
     return text;
 }
 
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
+    // Case is ASCII's, whatever the locale.
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (fold(a[i]) != fold(b[i])) return false;
     return true;
 }
 
@@ -106,15 +190,15 @@ int openObjectCount() {
 std::vector<OpenObjectInfo> openObjects() {
     std::vector<OpenObjectInfo> out;
     for (AcDbDatabase* db : liveDatabases()) {
-        for (const auto& slot : ObjectSlot::impl(db).slots) {
-            if (slot->readers == 0 && !slot->writer) continue;
+        ObjectSlot::impl(db).slots.forEach([&](const AcDbStub& slot) {
+            if (slot.readers == 0 && !slot.writer) return;
             OpenObjectInfo info;
-            info.className = slot->object != nullptr ? slot->object->isA()->name() : "(deleted)";
-            info.handle = slot->handle;
-            info.mode = slot->writer ? AcDb::kForWrite : AcDb::kForRead;
-            info.readers = slot->readers;
+            info.className = slot.object != nullptr ? slot.object->isA()->name() : "(deleted)";
+            info.handle = slot.handle;
+            info.mode = slot.writer ? AcDb::kForWrite : AcDb::kForRead;
+            info.readers = slot.readers;
             out.push_back(info);
-        }
+        });
     }
     return out;
 }
@@ -237,12 +321,12 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) : mImp
 
 AcDbDatabase::~AcDbDatabase() {
     mImpl->destroying = true;
-    for (auto it = mImpl->slots.rbegin(); it != mImpl->slots.rend(); ++it) {
-        AcDbObject* obj = (*it)->object;
-        (*it)->object = nullptr;
+    mImpl->slots.forEachReversed([](AcDbStub& slot) {
+        AcDbObject* obj = slot.object;
+        slot.object = nullptr;
         delete obj;
-    }
-    for (const auto& slot : mImpl->slots) liveStubs().erase(slot.get());
+    });
+    mImpl.reset();  // the slots leave the table of live slots
     auto& dbs = liveDatabases();
     dbs.erase(std::remove(dbs.begin(), dbs.end(), this), dbs.end());
     if (acdbHostApplicationServices()->workingDatabase() == this)
@@ -254,29 +338,21 @@ Acad::ErrorStatus AcDbDatabase::addObject(AcDbObjectId& id, AcDbObject* obj, AcD
     if (obj->mStub != nullptr) return Acad::eAlreadyInDb;
     if (!assignHandle) {
         if (handle.isNull()) return Acad::eNullHandle;
-        if (mImpl->byHandle.count(handle.value()) != 0) return Acad::eHandleInUse;
+        if (mImpl->byHandle.find(handle.value()) != nullptr) return Acad::eHandleInUse;
     }
-    auto stub = std::make_unique<AcDbStub>();
+    AcDbStub* stub = mImpl->slots.take();
     stub->db = this;
     stub->object = obj;
     stub->writer = true;
-    if (assignHandle) {
-        if (mImpl->loading) {
-            mImpl->pending.push_back(stub.get());
-            handle = AcDbHandle();
-        } else {
-            handle = AcDbHandle(mImpl->highest + 1);
-        }
-    }
+    // While loading, a slot given no handle waits for one (assignPendingHandles).
+    if (assignHandle) handle = mImpl->loading ? AcDbHandle() : AcDbHandle(mImpl->highest + 1);
     if (!handle.isNull()) {
         stub->handle = handle;
-        mImpl->byHandle[handle.value()] = stub.get();
+        mImpl->byHandle.insert(handle.value(), stub);
         mImpl->highest = std::max(mImpl->highest, handle.value());
     }
-    obj->mStub = stub.get();
-    liveStubs().insert(stub.get());
-    mImpl->slots.push_back(std::move(stub));
-    id = AcDbObjectId(obj->mStub);
+    obj->mStub = stub;
+    id = AcDbObjectId(stub);
     obj->registerXDataApps(this);
     obj->subAddedToDatabase(this);
     return Acad::eOk;
@@ -284,12 +360,12 @@ Acad::ErrorStatus AcDbDatabase::addObject(AcDbObjectId& id, AcDbObject* obj, AcD
 
 void AcDbDatabase::assignPendingHandles() const {
     mImpl->loading = false;
-    for (AcDbStub* stub : mImpl->pending) {
-        if (!stub->handle.isNull()) continue;
-        stub->handle = AcDbHandle(++mImpl->highest);
-        mImpl->byHandle[stub->handle.value()] = stub;
-    }
-    mImpl->pending.clear();
+    Impl& impl = *mImpl;
+    impl.slots.forEach([&impl](AcDbStub& stub) {
+        if (!stub.handle.isNull()) return;
+        stub.handle = AcDbHandle(++impl.highest);
+        impl.byHandle.insert(stub.handle.value(), &stub);
+    });
 }
 
 Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj) {
@@ -311,10 +387,10 @@ Acad::ErrorStatus AcDbDatabase::setHandle(AcDbObjectId id, AcDbHandle handle) {
     if (!cadhost::isLiveStub(stub) || stub->db != this) return Acad::eWrongDatabase;
     if (handle.isNull()) return Acad::eNullHandle;
     if (stub->handle == handle) return Acad::eOk;
-    if (mImpl->byHandle.count(handle.value()) != 0) return Acad::eHandleInUse;
+    if (mImpl->byHandle.find(handle.value()) != nullptr) return Acad::eHandleInUse;
     if (!stub->handle.isNull()) mImpl->byHandle.erase(stub->handle.value());
     stub->handle = handle;
-    mImpl->byHandle[handle.value()] = stub;
+    mImpl->byHandle.insert(handle.value(), stub);
     mImpl->highest = std::max(mImpl->highest, handle.value());
     return Acad::eOk;
 }
@@ -323,22 +399,23 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool /*createI
                                                 Adesk::UInt32 /*xRefId*/) {
     id.setNull();
     if (handle.isNull()) return Acad::eNullHandle;
-    auto it = mImpl->byHandle.find(handle.value());
-    if (it == mImpl->byHandle.end()) return Acad::eUnknownHandle;
-    id = AcDbObjectId(it->second);
+    AcDbStub* stub = mImpl->byHandle.find(handle.value());
+    if (stub == nullptr) return Acad::eUnknownHandle;
+    id = AcDbObjectId(stub);
     return Acad::eOk;
 }
 
 AcDbHandle AcDbDatabase::handseed() const {
-    if (mImpl->loading || !mImpl->pending.empty()) assignPendingHandles();
+    if (mImpl->loading) assignPendingHandles();
     return AcDbHandle(mImpl->highest + 1);
 }
 
 std::vector<AcDbObjectId> AcDbDatabase::objectIds(bool includeErased) const {
     std::vector<AcDbObjectId> ids;
     ids.reserve(mImpl->slots.size());
-    for (const auto& slot : mImpl->slots)
-        if (slot->object != nullptr && (includeErased || !slot->erased)) ids.emplace_back(slot.get());
+    mImpl->slots.forEach([&](AcDbStub& slot) {
+        if (slot.object != nullptr && (includeErased || !slot.erased)) ids.emplace_back(&slot);
+    });
     return ids;
 }
 
@@ -353,8 +430,9 @@ Acad::ErrorStatus AcDbDatabase::getFilename(const char*& name) const {
 
 int AcDbDatabase::openObjectCount() const {
     int count = 0;
-    for (const auto& slot : mImpl->slots)
-        if (slot->readers > 0 || slot->writer) ++count;
+    mImpl->slots.forEach([&](const AcDbStub& slot) {
+        if (slot.readers > 0 || slot.writer) ++count;
+    });
     return count;
 }
 
@@ -458,7 +536,12 @@ Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
 
 AcDbDatabase* AcDbObject::database() const { return mStub != nullptr ? mStub->db : nullptr; }
 
-AcDbHandle AcDbObject::handle() const { return objectId().handle(); }
+AcDbHandle AcDbObject::handle() const {
+    // An object's own slot is live while the object is in its database.
+    if (mStub == nullptr) return AcDbHandle();
+    if (mStub->handle.isNull()) mStub->db->handseed();
+    return mStub->handle;
+}
 
 bool AcDbObject::isErased() const { return mStub != nullptr && mStub->erased; }
 
@@ -468,13 +551,15 @@ bool AcDbObject::isReadEnabled() const {
 
 bool AcDbObject::isWriteEnabled() const { return mStub == nullptr || mStub->writer || cadhost::HostAccess::active(); }
 
+// Every accessor asks: the tests are spelled out here rather than calling the two above.
 void AcDbObject::assertReadEnabled() const {
-    if (!isReadEnabled()) cadhost::addStrictFault("read of " + cadhost::describe(this) + ", which is not open");
+    if (mStub == nullptr || mStub->readers > 0 || mStub->writer || gHostAccessDepth > 0) return;
+    cadhost::addStrictFault("read of " + cadhost::describe(this) + ", which is not open");
 }
 
 void AcDbObject::assertWriteEnabled() {
-    if (!isWriteEnabled())
-        cadhost::addStrictFault("change of " + cadhost::describe(this) + ", which is not open for write");
+    if (mStub == nullptr || mStub->writer || gHostAccessDepth > 0) return;
+    cadhost::addStrictFault("change of " + cadhost::describe(this) + ", which is not open for write");
 }
 
 Acad::ErrorStatus AcDbObject::close() {

@@ -14,17 +14,81 @@ public:
     AcDbDatabase* db = nullptr;
     AcDbObject* object = nullptr;
     AcDbHandle handle;  // null while pending (see AcDbDatabase(bool))
-    bool erased = false;
     int readers = 0;
+    bool erased = false;
     bool writer = false;
 };
 
+namespace cadhost {
+
+// The slots of one database. Ids point at slots, so slots never move: they are taken in
+// blocks, and database order is the order they were taken. Every block is listed in one
+// table for all databases, which is what tells a live slot from any other pointer.
+class SlotTable {
+public:
+    SlotTable() = default;
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+    ~SlotTable();
+
+    AcDbStub* take();
+    std::size_t size() const { return mSize; }
+
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const auto& block : mBlocks)
+            for (std::size_t i = 0; i < block->used; ++i) visit(block->stubs[i]);
+    }
+    template <class Visit>
+    void forEachReversed(Visit visit) const {
+        for (auto b = mBlocks.rbegin(); b != mBlocks.rend(); ++b)
+            for (std::size_t i = (*b)->used; i-- > 0;) visit((*b)->stubs[i]);
+    }
+
+    // True for a slot taken in a table that still exists.
+    static bool isLive(const AcDbStub* stub);
+
+    struct Block {
+        std::unique_ptr<AcDbStub[]> stubs;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+
+private:
+    void addBlock(std::size_t capacity);
+    std::vector<std::unique_ptr<Block>> mBlocks;
+    std::size_t mSize = 0;
+};
+
+// Handle to slot. Drawing files number their objects from 1 with few gaps, so handles up to
+// about twice the count are looked up by index; handles far beyond go to a hash map.
+class HandleTable {
+public:
+    AcDbStub* find(std::uint64_t handle) const {
+        if (handle < mDense.size() && mDense[handle] != nullptr) return mDense[handle];
+        // A handle set aside while it was far above the others stays there.
+        if (mSparse.empty()) return nullptr;
+        auto it = mSparse.find(handle);
+        return it != mSparse.end() ? it->second : nullptr;
+    }
+    // `handle` is not null and not in the table.
+    void insert(std::uint64_t handle, AcDbStub* stub);
+    void erase(std::uint64_t handle);
+
+private:
+    std::vector<AcDbStub*> mDense;  // by handle value
+    std::unordered_map<std::uint64_t, AcDbStub*> mSparse;
+    std::size_t mCount = 0;
+};
+
+}  // namespace cadhost
+
 struct AcDbDatabase::Impl {
-    std::vector<std::unique_ptr<AcDbStub>> slots;  // database order
-    std::unordered_map<std::uint64_t, AcDbStub*> byHandle;
+    cadhost::SlotTable slots;  // database order
+    cadhost::HandleTable byHandle;
     std::uint64_t highest = 0;
-    std::vector<AcDbStub*> pending;  // slots waiting for a handle while loading
-    bool loading = false;            // built without default handles, none asked for yet
+    bool loading = false;     // built without default handles, none asked for yet: new slots
+                              // wait for a handle
     bool destroying = false;
 };
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "database/kept_entity.h"
 #include "dxf/tags.h"
 #include "host/runtime.h"
 
@@ -33,7 +34,6 @@ Vec3 R(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
 Vec3 R(const AcGeVector3d& p) { return {p.x, p.y, p.z}; }
 
 bool isModelSpace(const std::string& name) { return upper(name) == "*MODEL_SPACE"; }
-bool isPaperSpace(const std::string& name) { return upper(name).rfind("*PAPER_SPACE", 0) == 0; }
 
 // Closes an object left open by an add, the way the database expects.
 void closeIt(AcDbObject* obj) {
@@ -123,6 +123,7 @@ private:
     void blockRecords();
     AcDbEntity* makeEntity(const Entity& e);
     void fill(AcDbBlockTableRecord* record, const std::vector<Entity>& entities);
+    void groups();
     void ensureLayer(const std::string& name);
     void ensureLinetype(const std::string& name);
 
@@ -357,6 +358,8 @@ AcDbEntity* Builder::makeEntity(const Entity& e) {
             o->setRotation(g.rotation);
             o->setNormal(V(g.normal));
             return o;
+        } else if constexpr (std::is_same_v<T, Unmodelled>) {
+            return new KeptEntity(g.parts);
         }
     }, e.geometry);
 }
@@ -386,6 +389,8 @@ void Builder::fill(AcDbBlockTableRecord* record, const std::vector<Entity>& enti
             acutRelRb(xd);
         }
         if (c.handle) mDb.setHandle(id, AcDbHandle(c.handle));
+        if (auto* n = std::get_if<Insert>(&e.geometry); n && n->attributes && mIn.kept) mIn.kept->attributes[id] = n->attributes;
+        if (auto* p = std::get_if<Polyline>(&e.geometry); p && p->seqendHandle && mIn.kept) mIn.kept->sequenceEnds[id] = p->seqendHandle;
         // Vertices entered the database with their polyline; they take the file's handles too.
         if (auto* pl = std::get_if<Polyline>(&e.geometry)) {
             AcDbObjectIterator* it = nullptr;
@@ -401,8 +406,28 @@ void Builder::fill(AcDbBlockTableRecord* record, const std::vector<Entity>& enti
     }
 }
 
+// Groups keep their file handles; members the drawing does not hold are left out.
+void Builder::groups() {
+    for (const GroupRec& r : mIn.groups) {
+        auto* group = new AcDbGroup(r.description.c_str(), r.selectable);
+        group->setName(r.name.c_str());
+        for (std::uint64_t h : r.members) {
+            AcDbObjectId member;
+            if (mDb.getAcDbObjectId(member, false, AcDbHandle(h)) == Acad::eOk) group->append(member);
+        }
+        AcDbObjectId id;
+        if (mDb.addAcDbObjectWithHandle(id, group, AcDbHandle(r.handle)) != Acad::eOk) {
+            delete group;
+            continue;
+        }
+        group->close();
+    }
+}
+
 void Builder::run() {
     HostAccess access;
+    // What the file keeps outside the database holds its handles: new objects come above them.
+    if (mIn.kept) mDb.reserveHandlesUpTo(AcDbHandle(mIn.kept->highestHandle));
     linetypes();
     layers();
     // Layers and linetypes that entities name without the file listing them.
@@ -415,6 +440,7 @@ void Builder::run() {
         }
     };
     referenced(mIn.modelSpace);
+    referenced(mIn.paperSpace);
     for (const BlockRec& b : mIn.blocks) referenced(b.entities);
     appids();
     blockRecords();
@@ -424,11 +450,14 @@ void Builder::run() {
         fill(rec, b.entities);
         rec->close();
     }
-    AcDbBlockTableRecord* model = nullptr;
-    if (acdbOpenObject(model, mDb.modelSpaceId(), AcDb::kForWrite) == Acad::eOk) {
-        fill(model, mIn.modelSpace);
-        model->close();
+    for (auto [space, entities] : {std::pair{mDb.modelSpaceId(), &mIn.modelSpace}, std::pair{mDb.paperSpaceId(), &mIn.paperSpace}}) {
+        AcDbBlockTableRecord* record = nullptr;
+        if (entities->empty() || acdbOpenObject(record, space, AcDb::kForWrite) != Acad::eOk) continue;
+        fill(record, *entities);
+        record->close();
     }
+    groups();
+    if (mIn.kept) mDb.setKeptDrawing(mIn.kept);
     AcDbLayerTable* layers = nullptr;
     if (mDb.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
         AcDbObjectId current;
@@ -441,6 +470,107 @@ void Builder::run() {
 // The database into records
 
 std::uint64_t handleOf(const AcDbObject* o) { return o->objectId().isNull() ? 0 : o->handle().value(); }
+
+void keptRecord(const KeptEntity* k, Entity& out) {
+    Common& c = out.common;
+    c.handle = handleOf(k);
+    c.layer = k->layerName();
+    c.color = k->colorIndex();
+    c.linetype = k->linetypeName();
+    if (c.linetype.size() == 7 && upper(c.linetype) == "BYLAYER") c.linetype.clear();
+    out.geometry = Unmodelled{k->parts()};
+}
+
+// The extents of model space for $EXTMIN and $EXTMAX, as getGeomExtents gives them; lines,
+// circles, arcs, points and flat polylines straight from their records, which spares a save
+// most of the cost.
+class Extents {
+public:
+    void add(const Entity& rec, const AcDbEntity* ent) {
+        std::visit([&](const auto& g) {
+            using T = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<T, Line>) {
+                point(g.start);
+                point(g.end);
+            } else if constexpr (std::is_same_v<T, PointEnt>) {
+                point(g.position);
+            } else if constexpr (std::is_same_v<T, Circle>) {
+                if (!flat(g.normal)) return other(ent);
+                point({g.center.x - g.radius, g.center.y - g.radius, g.center.z});
+                point({g.center.x + g.radius, g.center.y + g.radius, g.center.z});
+            } else if constexpr (std::is_same_v<T, Arc>) {
+                if (!flat(g.normal)) return other(ent);
+                double sweep = g.endAngle - g.startAngle;
+                if (sweep <= 0) sweep += 2 * kPi;
+                arc(g.center.x, g.center.y, g.center.z, g.radius, g.startAngle, sweep);
+            } else if constexpr (std::is_same_v<T, LwPolyline>) {
+                if (!flat(g.normal) || g.vertices.empty()) return other(ent);
+                const std::size_t n = g.vertices.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const LwVertex& a = g.vertices[i];
+                    point({a.x, a.y, g.elevation});
+                    if (a.bulge == 0 || (i + 1 == n && !g.closed)) continue;
+                    const LwVertex& b = g.vertices[(i + 1) % n];
+                    const double dx = b.x - a.x, dy = b.y - a.y;
+                    if (dx == 0 && dy == 0) continue;
+                    // The circle through a and b whose arc bulges by `bulge`; a quadrant point is on
+                    // the arc when it lies on the bulge's side of the chord (the right for a
+                    // counter-clockwise arc).
+                    const double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
+                    const double cx = (a.x + b.x) / 2 - dy * k, cy = (a.y + b.y) / 2 + dx * k;
+                    const double r = std::hypot(dx, dy) * (1 + a.bulge * a.bulge) / (4 * std::abs(a.bulge));
+                    for (const auto& [px, py] : {std::pair{cx + r, cy}, std::pair{cx - r, cy}, std::pair{cx, cy + r}, std::pair{cx, cy - r}}) {
+                        const double side = dx * (py - a.y) - dy * (px - a.x);
+                        if (a.bulge > 0 ? side <= 0 : side >= 0) point({px, py, g.elevation});
+                    }
+                }
+            } else {
+                other(ent);
+            }
+        }, rec.geometry);
+    }
+    void write(Header& h) const {
+        if (mBox.isEmpty()) return;
+        h.extmin = R(mBox.minPoint());
+        h.extmax = R(mBox.maxPoint());
+    }
+
+private:
+    static bool flat(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+    void point(const Vec3& p) { mBox.addPoint(AcGePoint3d(p.x, p.y, p.z)); }
+    void other(const AcDbEntity* ent) {
+        AcDbExtents ext;
+        if (ent && ent->getGeomExtents(ext) == Acad::eOk) mBox.addExt(ext);
+    }
+    // Ends and the quadrant points the sweep passes (negative: clockwise).
+    void arc(double cx, double cy, double z, double r, double start, double sweep) {
+        const double lo = sweep >= 0 ? start : start + sweep, hi = lo + std::abs(sweep);
+        point({cx + r * std::cos(start), cy + r * std::sin(start), z});
+        point({cx + r * std::cos(start + sweep), cy + r * std::sin(start + sweep), z});
+        for (int q = static_cast<int>(std::ceil(lo / (kPi / 2))); q * (kPi / 2) <= hi; ++q) {
+            const int k = ((q % 4) + 4) % 4;
+            point({cx + (k == 0 ? r : k == 2 ? -r : 0), cy + (k == 1 ? r : k == 3 ? -r : 0), z});
+        }
+    }
+    AcDbExtents mBox;
+};
+
+// Kept objects whose owner is gone (an erased entity's dictionary, and what that one owns).
+void orphans(AcDbDatabase& db, const KeptDrawing& kept, std::unordered_set<std::uint64_t>& out) {
+    std::unordered_set<std::uint64_t> objects;
+    for (const RawObject& o : kept.objects) objects.insert(o.handle());
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const RawObject& o : kept.objects) {
+            const std::uint64_t owner = o.owner(), h = o.handle();
+            if (owner == 0 || out.count(h)) continue;
+            AcDbObjectId id;
+            const bool gone = objects.count(owner) ? out.count(owner) != 0
+                                                   : db.getAcDbObjectId(id, false, AcDbHandle(owner)) == Acad::eOk && id.isErased();
+            if (gone) changed = out.insert(h).second || changed;
+        }
+    }
+}
 
 }  // namespace
 
@@ -644,11 +774,27 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         d.layers.push_back(std::move(rec));
     }
     for (auto* r : records(db.regAppTableId())) d.appids.push_back({r->name(), handleOf(r), 0});
-    auto entities = [&](const AcDbBlockTableRecord* rec, std::vector<Entity>& out) {
+    d.kept = db.keptDrawing();
+    const bool attributes = d.kept && !d.kept->attributes.empty();
+    const bool sequenceEnds = d.kept && !d.kept->sequenceEnds.empty();
+    Extents extents;
+    auto entities = [&](const AcDbBlockTableRecord* rec, std::vector<Entity>& out, Extents* box = nullptr) {
+        out.reserve(rec->entityIds().size());
         for (AcDbObjectId id : rec->entityIds()) {
             if (id.isErased()) continue;
             Entity e;
-            if (entityRecord(AcDbEntity::cast(peekObject(id)), e)) out.push_back(std::move(e));
+            auto* ent = AcDbEntity::cast(peekObject(id));
+            if (entityRecord(ent, e)) {
+                if (box) box->add(e, ent);
+                if (auto* n = std::get_if<Insert>(&e.geometry); n && attributes)
+                    if (auto it = d.kept->attributes.find(id); it != d.kept->attributes.end()) n->attributes = it->second;
+                if (auto* p = std::get_if<Polyline>(&e.geometry); p && sequenceEnds)
+                    if (auto it = d.kept->sequenceEnds.find(id); it != d.kept->sequenceEnds.end()) p->seqendHandle = it->second;
+                out.push_back(std::move(e));
+            } else if (auto* k = KeptEntity::cast(ent)) {
+                keptRecord(k, e);
+                out.push_back(std::move(e));
+            }
         }
     };
     for (auto* r : records(db.blockTableId())) {
@@ -656,9 +802,10 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         const std::string& name = b->name();
         if (isModelSpace(name)) {
             d.modelSpaceHandle = handleOf(b);
-            entities(b, d.modelSpace);
-        } else if (isPaperSpace(name)) {
+            entities(b, d.modelSpace, &extents);
+        } else if (upper(name) == "*PAPER_SPACE") {
             d.paperSpaceHandle = handleOf(b);
+            entities(b, d.paperSpace);
         } else {
             BlockRec rec;
             rec.name = name;
@@ -670,6 +817,24 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         }
     }
     if (auto* l = AcDbLayerTableRecord::cast(peekObject(db.clayer()))) d.header.clayer = l->name();
+    extents.write(d.header);
+    AcRxClass* const groupClass = AcDbGroup::desc();
+    for (AcDbObjectId id : db.objectIds()) {
+        AcDbObject* o = peekObject(id);
+        if (o == nullptr || o->isA() != groupClass) continue;
+        auto* g = static_cast<AcDbGroup*>(o);
+        GroupRec rec;
+        rec.handle = handleOf(g);
+        rec.name = g->name();
+        rec.description = g->description();
+        rec.selectable = g->isSelectable();
+        AcDbObjectIdArray members;
+        g->allEntityIds(members);
+        for (const AcDbObjectId& m : members)
+            if (!m.isErased() && m.isValid()) rec.members.push_back(m.handle().value());
+        d.groups.push_back(std::move(rec));
+    }
+    if (d.kept) orphans(db, *d.kept, d.orphans);
     return d;
 }
 

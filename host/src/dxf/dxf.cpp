@@ -55,24 +55,45 @@ bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
         err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno), ""};
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read into one buffer of the file's size, so the text is held once; a pipe has no size
+    // and is read as a stream.
+    std::string text;
+    bool read = false;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        if (size >= 0 && in.seekg(0)) {
+            text.resize(static_cast<std::size_t>(size));
+            read = in.read(text.data(), size) && in.peek() == std::char_traits<char>::eof();
+        }
+    }
+    if (!read) {
+        in.clear();
+        in.seekg(0);
+        in.clear();
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = std::move(buffer).str();
+    }
     if (in.bad()) {
         err = DxfError{path, 0, "cannot read the drawing", ""};
         return false;
     }
-    return loadDxfFromMemory(buffer.str(), path, db, err);
+    return loadDxfFromMemory(text, path, db, err);
 }
 
-std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision) {
+std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision, std::string* notWritten) {
     dxf::WriteOptions options;
     options.format = version == DxfVersion::R12 ? dxf::Format::R12 : dxf::Format::R2000;
     options.precision = precision;
-    return dxf::writeDrawing(dxf::readDatabase(db), options);
+    std::string missing;
+    std::string text = dxf::writeDrawing(dxf::readDatabase(db), options, &missing);
+    if (notWritten) *notWritten = missing.empty() ? std::string() : "not written to R12: " + missing;
+    return text;
 }
 
 bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version, std::string& err, int precision) {
-    const std::string text = dxfText(db, version, precision);
+    std::string notice;
+    const std::string text = dxfText(db, version, precision, &notice);
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
@@ -103,6 +124,7 @@ bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version
         ::unlink(temp.c_str());
         return false;
     }
+    err = notice;
     return true;
 }
 

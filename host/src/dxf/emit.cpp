@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -93,6 +96,54 @@ std::vector<Vec3> sampleEllipse(const Ellipse& e, bool& closed) {
     return pts;
 }
 
+// A value that replaces a kept tag, or is added when the kept object has none.
+struct Set {
+    enum Kind { Text, Int, Real, Drop };
+    int code;
+    Kind kind;
+    std::string text;
+    std::int64_t integer = 0;
+    double real = 0;
+    bool done = false;
+
+    static Set str(int code, std::string v) { return {code, Text, std::move(v)}; }
+    static Set num(int code, std::int64_t v) { return {code, Int, {}, v}; }
+    static Set dbl(int code, double v) { return {code, Real, {}, 0, v}; }
+    // Tags of this code are left out.
+    static Set drop(int code) { return {code, Drop, {}, 0, 0, true}; }
+};
+
+// Group codes an R12 file can hold: no handles, owners, subclass markers or application groups.
+bool r12Code(int c) { return (c >= 0 && c < 90 && c != 5) || (c >= 140 && c < 180) || (c >= 210 && c < 240) || (c >= 1000 && c <= 1071); }
+
+// Types of entities that R12 has.
+bool r12Entity(std::string_view t) {
+    for (const char* n : {"LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE", "INSERT", "ATTDEF", "ATTRIB",
+                          "POLYLINE", "VERTEX", "SEQEND", "3DFACE", "DIMENSION"})
+        if (t == n) return true;
+    return false;
+}
+
+// Header variables the writer sets from the drawing's state, wherever the file had them.
+bool ownedVariable(std::string_view n) {
+    for (const char* v : {"$ACADVER", "$ACADMAINTVER", "$DWGCODEPAGE", "$EXTMIN", "$EXTMAX", "$CLAYER", "$HANDSEED", "$HANDLING"})
+        if (n == v) return true;
+    return false;
+}
+
+std::int64_t keptInt(const RawObject& o, int code, std::int64_t otherwise) {
+    for (const RawTag& t : o.tags) {
+        if (t.code != code) continue;
+        std::int64_t v = 0;
+        std::string_view s = t.value;
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+        return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc() ? v : otherwise;
+    }
+    return otherwise;
+}
+
 class Emitter {
 public:
     Emitter(const Drawing& d, const WriteOptions& o) : mIn(d), mOpt(o), mW(mOut) {
@@ -100,6 +151,11 @@ public:
         mR12 = o.format == Format::R12;
     }
     std::string run();
+    std::string notWritten() const {
+        std::string s;
+        for (const auto& [what, n] : mNotWritten) s += (s.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+        return s;
+    }
 
 private:
     void prepare();
@@ -107,15 +163,44 @@ private:
     void noteMax(std::uint64_t h) { mNext = std::max(mNext, h + 1); }
 
     void header();
+    void ownedVariable(std::string_view name);
     void classes();
     void tables();
     void blocks();
     void objects();
-    void tableHead(std::string_view name, std::uint64_t handle, std::size_t count, bool dimstyle = false);
+    void hostObjects();
+    void keptObjects();
+    void group(const GroupRec& g, std::uint64_t dictionary);
+    void layout(std::uint64_t h, std::string_view name, int flags, int tab, std::uint64_t record);
+    void dictionary(const RawObject& d, const std::vector<std::pair<std::string, std::uint64_t>>& entries);
+    void sections();
+    // A table: the kept head (its count set) when the file had one, else a new head.
+    std::uint64_t tableHead(std::string_view name, std::uint64_t handle, std::size_t count, bool dimstyle = false);
     void entryHead(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view subclass);
     void endtab() { mW.str(0, "ENDTAB"); }
+    // A kept object: its tags as read, those of `sets` replaced (the first one of the code, outside
+    // application groups and extended data) or added before the extended data; with
+    // `commonOnly` only the entity's common part (up to its second subclass marker) is looked at.
+    // R12 keeps only the groups R12 has.
+    void raw(const RawObject& o, std::vector<Set>& sets, bool writeType = true, bool commonOnly = false);
+    void raw(const RawObject& o) {
+        std::vector<Set> none;
+        raw(o, none);
+    }
+    void put(const Set& s);
+    const RawObject* keptRecord(std::uint64_t handle) const {
+        auto it = mKeptRecords.find(handle);
+        return it == mKeptRecords.end() ? nullptr : it->second;
+    }
+    const std::vector<RawObject>* keptRecords(std::string_view table) const {
+        const KeptTable* t = mIn.kept ? mIn.kept->table(table) : nullptr;
+        return t ? &t->records : nullptr;
+    }
 
     void entity(const Entity& e, std::uint64_t owner);
+    void unmodelled(const Common& c, const Unmodelled& u, std::uint64_t handle, std::uint64_t owner);
+    // What follows an entity (VERTEX, ATTRIB, SEQEND) as read, from parts[from] on.
+    void followers(const std::vector<RawObject>& parts, std::size_t from, std::uint64_t owner);
     void entityHead(std::string_view type, const Common& c, std::uint64_t handle, std::uint64_t owner, std::string_view layer);
     void xdata(const Common& c);
     void normal(const Vec3& n);
@@ -128,13 +213,18 @@ private:
     std::string mOut;
     TagWriter mW;
     bool mR12 = false;
+    bool mPaper = false;  // writing paper-space entities
     std::uint64_t mNext = 1;
+    std::uint64_t mSeed = 0;  // $HANDSEED: above what the writer hands out while writing
+    std::map<std::string, int> mNotWritten;
 
     std::vector<LayerRec> mLayers;
     std::vector<LinetypeRec> mLinetypes;
-    std::vector<StyleRec> mStyles;
+    std::vector<StyleRec> mStyles;  // those the host adds to the kept ones
     std::vector<AppIdRec> mApps;
     std::vector<BlockRec> mBlocks;  // copies with handles filled, entities not copied
+    std::vector<std::string> mGroupNames;  // of mIn.groups, unnamed ones given "*A<n>"
+    std::unordered_map<std::uint64_t, const RawObject*> mKeptRecords;  // records of the kept tables by handle
     std::uint64_t mModelRecord = 0, mPaperRecord = 0, mModelBegin = 0, mModelEnd = 0, mPaperBegin = 0, mPaperEnd = 0;
     std::uint64_t mTable[9] = {};
     std::uint64_t mVport = 0, mDimstyle = 0;
@@ -142,16 +232,29 @@ private:
 };
 
 void Emitter::prepare() {
+    std::uint64_t later = 0;  // handles the writer gives out while writing entities
     auto scan = [&](const std::vector<Entity>& list) {
         for (const Entity& e : list) {
             noteMax(e.common.handle);
+            later += e.common.handle == 0;
             if (auto* p = std::get_if<Polyline>(&e.geometry)) {
-                for (const PolyVertex& v : p->vertices) noteMax(v.handle);
+                for (const PolyVertex& v : p->vertices) {
+                    noteMax(v.handle);
+                    later += v.handle == 0;
+                }
                 noteMax(p->seqendHandle);
+                later += p->seqendHandle == 0;
             }
+            const std::vector<RawObject>* parts = nullptr;
+            if (auto* u = std::get_if<Unmodelled>(&e.geometry)) parts = u->parts.get();
+            else if (auto* n = std::get_if<Insert>(&e.geometry)) parts = n->attributes.get();
+            if (parts)
+                for (std::size_t i = std::holds_alternative<Unmodelled>(e.geometry) ? 1 : 0; i < parts->size(); ++i)
+                    later += (*parts)[i].handle() == 0;
         }
     };
     scan(mIn.modelSpace);
+    scan(mIn.paperSpace);
     for (const BlockRec& b : mIn.blocks) {
         noteMax(b.handle), noteMax(b.beginHandle), noteMax(b.endHandle);
         scan(b.entities);
@@ -160,8 +263,14 @@ void Emitter::prepare() {
     for (const auto& r : mIn.linetypes) noteMax(r.handle);
     for (const auto& r : mIn.styles) noteMax(r.handle);
     for (const auto& r : mIn.appids) noteMax(r.handle);
+    for (const auto& g : mIn.groups) noteMax(g.handle);
     noteMax(mIn.modelSpaceHandle);
     noteMax(mIn.paperSpaceHandle);
+    if (mIn.kept) {
+        noteMax(mIn.kept->highestHandle);
+        for (const KeptTable& t : mIn.kept->tables)
+            for (const RawObject& r : t.records) mKeptRecords.emplace(r.handle(), &r);
+    }
 
     mLayers = mIn.layers;
     mLinetypes = mIn.linetypes;
@@ -169,8 +278,17 @@ void Emitter::prepare() {
     mApps = mIn.appids;
     auto findLayer = [&](std::string_view n) { return std::find_if(mLayers.begin(), mLayers.end(), [&](const LayerRec& r) { return iequals(r.name, n); }); };
     auto findLtype = [&](std::string_view n) { return std::find_if(mLinetypes.begin(), mLinetypes.end(), [&](const LinetypeRec& r) { return iequals(r.name, n); }); };
-    auto findStyle = [&](std::string_view n) { return std::find_if(mStyles.begin(), mStyles.end(), [&](const StyleRec& r) { return iequals(r.name, n); }); };
     auto findApp = [&](std::string_view n) { return std::find_if(mApps.begin(), mApps.end(), [&](const AppIdRec& r) { return iequals(r.name, n); }); };
+    // Styles the file keeps are written as read; the host adds those it lacks.
+    std::unordered_set<std::string> keptStyles;
+    if (const auto* styles = keptRecords("STYLE"))
+        for (const RawObject& r : *styles)
+            for (const RawTag& t : r.tags)
+                if (t.code == 2) keptStyles.insert(upper(t.value));
+    auto findStyle = [&](std::string_view n) {
+        auto it = std::find_if(mStyles.begin(), mStyles.end(), [&](const StyleRec& r) { return iequals(r.name, n); });
+        return it != mStyles.end() || keptStyles.count(upper(n)) != 0;
+    };
 
     auto named = [](auto rec, std::string_view name) {
         rec.name = std::string(name);
@@ -179,7 +297,7 @@ void Emitter::prepare() {
     if (findLayer("0") == mLayers.end()) mLayers.insert(mLayers.begin(), named(LayerRec{}, "0"));
     for (const char* lt : {"Continuous", "ByLayer", "ByBlock"})
         if (findLtype(lt) == mLinetypes.end()) mLinetypes.insert(mLinetypes.begin(), named(LinetypeRec{}, lt));
-    if (findStyle("Standard") == mStyles.end()) mStyles.insert(mStyles.begin(), named(StyleRec{}, "Standard"));
+    if (!findStyle("Standard")) mStyles.insert(mStyles.begin(), named(StyleRec{}, "Standard"));
     if (findApp("ACAD") == mApps.end()) mApps.insert(mApps.begin(), named(AppIdRec{}, "ACAD"));
 
     // Names already looked at, so that each distinct name is searched for once.
@@ -192,11 +310,12 @@ void Emitter::prepare() {
                 mLinetypes.push_back(named(LinetypeRec{}, c.linetype));
             for (const XApp& a : c.xdata)
                 if (findApp(a.name) == mApps.end()) mApps.push_back(named(AppIdRec{}, a.name));
-            if (auto* t = std::get_if<Text>(&e.geometry); t && findStyle(t->style) == mStyles.end()) mStyles.push_back(named(StyleRec{}, t->style));
-            if (auto* t = std::get_if<MText>(&e.geometry); t && findStyle(t->style) == mStyles.end()) mStyles.push_back(named(StyleRec{}, t->style));
+            if (auto* t = std::get_if<Text>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
+            if (auto* t = std::get_if<MText>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
         }
     };
     need(mIn.modelSpace);
+    need(mIn.paperSpace);
     for (const BlockRec& b : mIn.blocks) need(b.entities);
     for (const LayerRec& l : std::vector<LayerRec>(mLayers))
         if (findLtype(l.linetype) == mLinetypes.end()) mLinetypes.push_back(named(LinetypeRec{}, l.linetype));
@@ -207,22 +326,54 @@ void Emitter::prepare() {
     for (auto& r : mLinetypes) if (!r.handle) r.handle = fresh();
     for (auto& r : mStyles) if (!r.handle) r.handle = fresh();
     for (auto& r : mApps) if (!r.handle) r.handle = fresh();
+    // What the file keeps brings its own handles; the writer takes new ones only for the rest,
+    // so saving what was saved gives the same file.
+    auto heads = [&](std::string_view name) -> const KeptBlockHeads* {
+        if (!mIn.kept) return nullptr;
+        auto it = mIn.kept->blocks.find(upper(name));
+        return it == mIn.kept->blocks.end() ? nullptr : &it->second;
+    };
+    auto keptOr = [&](std::uint64_t kept) { return kept ? kept : fresh(); };
     for (const BlockRec& b : mIn.blocks) {
         BlockRec c;
         c.name = b.name;
         c.layer = b.layer;
         c.base = b.base;
         c.flags = b.flags;
-        c.handle = b.handle ? b.handle : fresh();
-        c.beginHandle = b.beginHandle ? b.beginHandle : fresh();
-        c.endHandle = b.endHandle ? b.endHandle : fresh();
+        const KeptBlockHeads* k = heads(b.name);
+        c.handle = keptOr(b.handle);
+        c.beginHandle = keptOr(b.beginHandle ? b.beginHandle : k ? k->begin.handle() : 0);
+        c.endHandle = keptOr(b.endHandle ? b.endHandle : k ? k->end.handle() : 0);
         mBlocks.push_back(std::move(c));
     }
-    mModelRecord = mIn.modelSpaceHandle ? mIn.modelSpaceHandle : fresh();
-    mPaperRecord = mIn.paperSpaceHandle ? mIn.paperSpaceHandle : fresh();
-    for (auto* h : {&mModelBegin, &mModelEnd, &mPaperBegin, &mPaperEnd, &mVport, &mDimstyle, &mRootDict, &mGroupDict, &mLayoutDict, &mModelLayout, &mPaperLayout})
-        *h = fresh();
-    for (auto& t : mTable) t = fresh();
+    int unnamed = 0;
+    for (const GroupRec& g : mIn.groups) mGroupNames.push_back(g.name.empty() ? "*A" + std::to_string(++unnamed) : g.name);
+    mModelRecord = keptOr(mIn.modelSpaceHandle);
+    mPaperRecord = keptOr(mIn.paperSpaceHandle);
+    const KeptBlockHeads* model = heads("*Model_Space");
+    const KeptBlockHeads* paper = heads("*Paper_Space");
+    mModelBegin = keptOr(model ? model->begin.handle() : 0);
+    mModelEnd = keptOr(model ? model->end.handle() : 0);
+    mPaperBegin = keptOr(paper ? paper->begin.handle() : 0);
+    mPaperEnd = keptOr(paper ? paper->end.handle() : 0);
+    const auto* vports = keptRecords("VPORT");
+    const auto* dimstyles = keptRecords("DIMSTYLE");
+    if (!vports || vports->empty()) mVport = fresh();
+    if (!dimstyles || dimstyles->empty()) mDimstyle = fresh();
+    const bool keptRoot = mIn.kept && !mIn.kept->objects.empty() && mIn.kept->objects.front().type == "DICTIONARY";
+    bool groups = false, layouts = false;
+    if (keptRoot)
+        for (const auto& [name, h] : dictionaryEntries(mIn.kept->objects.front()))
+            groups = groups || name == "ACAD_GROUP", layouts = layouts || name == "ACAD_LAYOUT";
+    if (!keptRoot) mRootDict = fresh();
+    if (!groups) mGroupDict = fresh();
+    if (!layouts) mLayoutDict = fresh(), mModelLayout = fresh(), mPaperLayout = fresh();
+    static const char* const names[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+    for (int i = 0; i < 9; ++i) {
+        const KeptTable* t = mIn.kept ? mIn.kept->table(names[i]) : nullptr;
+        mTable[i] = keptOr(t ? t->head.handle() : 0);
+    }
+    mSeed = mNext + later;
 }
 
 std::string Emitter::run() {
@@ -240,8 +391,22 @@ std::string Emitter::run() {
     mW.str(0, "SECTION");
     mW.str(2, "ENTITIES");
     for (const Entity& e : mIn.modelSpace) entity(e, mModelRecord);
+    mPaper = true;
+    for (const Entity& e : mIn.paperSpace) entity(e, mPaperRecord);
+    mPaper = false;
     mW.str(0, "ENDSEC");
-    if (!mR12) objects();
+    if (mR12) {
+        if (!mIn.groups.empty()) mNotWritten["GROUP"] += static_cast<int>(mIn.groups.size());
+        if (mIn.kept) {
+            int objects = 0;
+            for (const RawObject& o : mIn.kept->objects) objects += o.type != "GROUP" && !mIn.orphans.count(o.handle());
+            if (objects) mNotWritten["objects"] += objects;
+            for (const auto& [name, s] : mIn.kept->sections) mNotWritten[name + " section"]++;
+        }
+    } else {
+        objects();
+        sections();
+    }
     mW.str(0, "EOF");
     const std::string codepage = encodeForOldFile(mOut);
     if (codepage != "ANSI_1252") {
@@ -250,6 +415,68 @@ std::string Emitter::run() {
         if (at != std::string::npos) mOut.replace(at, placeholder.size(), "$DWGCODEPAGE\n  3\n" + codepage + "\n");
     }
     return std::move(mOut);
+}
+
+void Emitter::put(const Set& s) {
+    switch (s.kind) {
+    case Set::Drop: break;
+    case Set::Text: mW.str(s.code, s.text); break;
+    case Set::Int: mW.integer(s.code, s.integer); break;
+    case Set::Real: mW.real(s.code, s.real); break;
+    }
+}
+
+void Emitter::raw(const RawObject& o, std::vector<Set>& sets, bool writeType, bool commonOnly) {
+    if (writeType && !o.type.empty()) mW.str(0, o.type);
+    bool inApp = false, inXData = false, open = !sets.empty();
+    int markers = 0;
+    auto rest = [&] {
+        for (Set& s : sets)
+            if (!s.done && (!mR12 || r12Code(s.code))) put(s), s.done = true;
+        open = false;
+    };
+    for (const RawTag& t : o.tags) {
+        if (open && t.code == 1001 && !inXData) rest();
+        if (open && commonOnly && t.code == 100 && !inApp && ++markers == 2) rest();
+        inXData = inXData || t.code == 1001;
+        if (t.code == 102 && !inXData) {
+            inApp = !t.value.empty() && t.value[0] == '{';
+            if (mR12) continue;
+        }
+        // A DIMSTYLE's 5 is its arrow block (DIMBLK), no handle.
+        if (mR12 && (inApp || (!r12Code(t.code) && !(t.code == 5 && o.type == "DIMSTYLE")))) continue;
+        if (open && !inApp) {
+            auto s = std::find_if(sets.begin(), sets.end(), [&](const Set& x) { return x.code == t.code && (!x.done || x.kind == Set::Drop); });
+            if (s != sets.end()) {
+                put(*s);
+                s->done = true;
+                continue;
+            }
+        }
+        mW.str(t.code, t.value);
+    }
+    if (open) rest();
+}
+
+void Emitter::ownedVariable(std::string_view name) {
+    const Header& h = mIn.header;
+    if (name == "$EXTMIN" || name == "$EXTMAX") {
+        const bool min = name == "$EXTMIN";
+        const std::optional<Vec3>& p = min ? h.extmin : h.extmax;
+        const double none = min ? 1e20 : -1e20;
+        mW.str(9, name);
+        if (p) mW.point(10, p->x, p->y, p->z);
+        else mW.point(10, none, none, none);
+    } else if (name == "$CLAYER") {
+        mW.str(9, "$CLAYER");
+        mW.str(8, h.clayer.empty() ? "0" : h.clayer);
+    } else if (name == "$HANDSEED" && !mR12) {
+        mW.str(9, "$HANDSEED");
+        mW.handle(5, mSeed);
+    } else if (name == "$HANDLING" && mR12) {
+        mW.str(9, "$HANDLING");
+        mW.integer(70, 0);
+    }
 }
 
 void Emitter::header() {
@@ -264,36 +491,50 @@ void Emitter::header() {
     // The code page is settled once the whole text is known (see run()).
     mW.str(9, "$DWGCODEPAGE");
     mW.str(3, "ANSI_1252");
-    const Header& h = mIn.header;
-    Vec3 zero;
-    mW.str(9, "$INSBASE");
-    const Vec3& ib = h.insbase ? *h.insbase : zero;
-    mW.point(10, ib.x, ib.y, ib.z);
-    if (h.extmin && h.extmax) {
-        mW.str(9, "$EXTMIN");
-        mW.point(10, h.extmin->x, h.extmin->y, h.extmin->z);
-        mW.str(9, "$EXTMAX");
-        mW.point(10, h.extmax->x, h.extmax->y, h.extmax->z);
+    std::unordered_set<std::string_view> done{"$ACADVER", "$ACADMAINTVER", "$DWGCODEPAGE"};
+    bool insbase = false;
+    if (mIn.kept) {
+        int dropped = 0;
+        for (const HeaderVariable& v : mIn.kept->header) {
+            if (::cadhost::dxf::ownedVariable(v.name)) {
+                if (done.insert(v.name).second) ownedVariable(v.name);
+                continue;
+            }
+            if (mR12 && !std::all_of(v.tags.begin(), v.tags.end(), [](const RawTag& t) { return r12Code(t.code); })) {
+                ++dropped;
+                continue;
+            }
+            insbase = insbase || v.name == "$INSBASE";
+            mW.str(9, v.name);
+            for (const RawTag& t : v.tags) mW.str(t.code, t.value);
+        }
+        if (dropped) mNotWritten["header variables"] += dropped;
     }
-    mW.str(9, "$CLAYER");
-    mW.str(8, h.clayer.empty() ? "0" : h.clayer);
-    if (mR12) {
-        mW.str(9, "$HANDLING");
-        mW.integer(70, 0);
-    } else {
-        mW.str(9, "$HANDSEED");
-        mW.handle(5, mNext);
+    if (!insbase) {
+        const Vec3 ib = mIn.header.insbase ? *mIn.header.insbase : Vec3{};
+        mW.str(9, "$INSBASE");
+        mW.point(10, ib.x, ib.y, ib.z);
     }
+    for (const char* v : {"$EXTMIN", "$EXTMAX", "$CLAYER", "$HANDSEED", "$HANDLING"})
+        if (done.insert(v).second) ownedVariable(v);
     mW.str(0, "ENDSEC");
 }
 
 void Emitter::classes() {
     mW.str(0, "SECTION");
     mW.str(2, "CLASSES");
+    if (mIn.kept)
+        for (const RawObject& c : mIn.kept->classes) raw(c);
     mW.str(0, "ENDSEC");
 }
 
-void Emitter::tableHead(std::string_view name, std::uint64_t handle, std::size_t count, bool dimstyle) {
+std::uint64_t Emitter::tableHead(std::string_view name, std::uint64_t handle, std::size_t count, bool dimstyle) {
+    if (const KeptTable* kept = mIn.kept ? mIn.kept->table(name) : nullptr) {
+        std::vector<Set> sets{Set::num(70, static_cast<std::int64_t>(count))};
+        raw(kept->head, sets);
+        if (std::uint64_t h = kept->head.handle()) return h;
+        return handle;
+    }
     mW.str(0, "TABLE");
     mW.str(2, name);
     if (!mR12) {
@@ -303,6 +544,7 @@ void Emitter::tableHead(std::string_view name, std::uint64_t handle, std::size_t
     }
     mW.integer(70, static_cast<std::int64_t>(count));
     if (dimstyle && !mR12) mW.str(100, "AcDbDimStyleTable");
+    return handle;
 }
 
 void Emitter::entryHead(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view subclass) {
@@ -318,40 +560,61 @@ void Emitter::tables() {
     mW.str(0, "SECTION");
     mW.str(2, "TABLES");
     enum { VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE, BLOCK_RECORD };
+    const std::vector<RawObject> none;
+    auto kept = [&](std::string_view table) -> const std::vector<RawObject>& {
+        const auto* r = keptRecords(table);
+        return r ? *r : none;
+    };
 
-    tableHead("VPORT", mTable[VPORT], 1);
-    entryHead("VPORT", mVport, mTable[VPORT], "AcDbViewportTableRecord");
-    mW.str(2, mR12 ? "*ACTIVE" : "*Active");
-    mW.integer(70, 0);
-    mW.point2(10, 0, 0);
-    mW.point2(11, 1, 1);
-    mW.point2(12, 0, 0);
-    mW.point2(13, 0, 0);
-    mW.point2(14, 0.5, 0.5);
-    mW.point2(15, 0.5, 0.5);
-    mW.point(16, 0, 0, 1);
-    mW.point(17, 0, 0, 0);
-    mW.real(40, 10);
-    mW.real(41, 1.5);
-    mW.real(42, 50);
-    mW.real(43, 0);
-    mW.real(44, 0);
-    mW.real(50, 0);
-    mW.real(51, 0);
-    mW.integer(71, 0);
-    mW.integer(72, 100);
-    mW.integer(73, 1);
-    mW.integer(74, 3);
-    mW.integer(75, 0);
-    mW.integer(76, 0);
-    mW.integer(77, 0);
-    mW.integer(78, 0);
+    const auto& vports = kept("VPORT");
+    std::uint64_t owner = tableHead("VPORT", mTable[VPORT], std::max<std::size_t>(1, vports.size()));
+    for (const RawObject& r : vports) raw(r);
+    if (vports.empty()) {
+        entryHead("VPORT", mVport, owner, "AcDbViewportTableRecord");
+        mW.str(2, mR12 ? "*ACTIVE" : "*Active");
+        mW.integer(70, 0);
+        mW.point2(10, 0, 0);
+        mW.point2(11, 1, 1);
+        mW.point2(12, 0, 0);
+        mW.point2(13, 0, 0);
+        mW.point2(14, 0.5, 0.5);
+        mW.point2(15, 0.5, 0.5);
+        mW.point(16, 0, 0, 1);
+        mW.point(17, 0, 0, 0);
+        mW.real(40, 10);
+        mW.real(41, 1.5);
+        mW.real(42, 50);
+        mW.real(43, 0);
+        mW.real(44, 0);
+        mW.real(50, 0);
+        mW.real(51, 0);
+        mW.integer(71, 0);
+        mW.integer(72, 100);
+        mW.integer(73, 1);
+        mW.integer(74, 3);
+        mW.integer(75, 0);
+        mW.integer(76, 0);
+        mW.integer(77, 0);
+        mW.integer(78, 0);
+    }
     endtab();
 
-    tableHead("LTYPE", mTable[LTYPE], mLinetypes.size());
+    owner = tableHead("LTYPE", mTable[LTYPE], mLinetypes.size());
     for (const LinetypeRec& r : mLinetypes) {
-        entryHead("LTYPE", r.handle, mTable[LTYPE], "AcDbLinetypeTableRecord");
-        mW.str(2, mR12 ? upper(r.name) : r.name);
+        const std::string name = mR12 ? upper(r.name) : r.name;
+        if (const RawObject* k = keptRecord(r.handle)) {
+            // The pattern as read, unless the drawing changed it.
+            std::vector<double> dashes;
+            for (const RawTag& t : k->tags)
+                if (t.code == 49) dashes.push_back(std::strtod(t.value.c_str(), nullptr));
+            if (dashes == r.dashes) {
+                std::vector<Set> sets{Set::str(2, name), Set::str(3, r.description)};
+                raw(*k, sets);
+                continue;
+            }
+        }
+        entryHead("LTYPE", r.handle, owner, "AcDbLinetypeTableRecord");
+        mW.str(2, name);
         mW.integer(70, r.flags & ~(16 | 32));
         mW.str(3, r.description);
         mW.integer(72, 65);
@@ -367,13 +630,24 @@ void Emitter::tables() {
     }
     endtab();
 
-    tableHead("LAYER", mTable[LAYER], mLayers.size());
+    owner = tableHead("LAYER", mTable[LAYER], mLayers.size());
     for (const LayerRec& r : mLayers) {
-        entryHead("LAYER", r.handle, mTable[LAYER], "AcDbLayerTableRecord");
+        const int color = r.color == 0 ? 7 : r.color;
+        const std::string linetype = r.linetype.empty() ? "Continuous" : r.linetype;
+        if (const RawObject* k = keptRecord(r.handle)) {
+            const std::int64_t flags = (keptInt(*k, 70, 0) & ~std::int64_t{1 | 4}) | (r.flags & (1 | 4));
+            std::vector<Set> sets{Set::str(2, r.name), Set::num(70, flags), Set::num(62, color), Set::str(6, linetype)};
+            if (!r.plot || keptInt(*k, 290, -1) != -1) sets.push_back(Set::num(290, r.plot ? 1 : 0));
+            // A true colour that no longer matches the colour number would win over it.
+            if (std::abs(keptInt(*k, 62, color)) != std::abs(color)) sets.push_back(Set::drop(420));
+            raw(*k, sets);
+            continue;
+        }
+        entryHead("LAYER", r.handle, owner, "AcDbLayerTableRecord");
         mW.str(2, r.name);
         mW.integer(70, r.flags & ~(16 | 32));
-        mW.integer(62, r.color == 0 ? 7 : r.color);
-        mW.str(6, r.linetype.empty() ? "Continuous" : r.linetype);
+        mW.integer(62, color);
+        mW.str(6, linetype);
         if (!mR12) {
             if (!r.plot) mW.integer(290, 0);
             mW.integer(370, r.lineWeight);
@@ -381,9 +655,11 @@ void Emitter::tables() {
     }
     endtab();
 
-    tableHead("STYLE", mTable[STYLE], mStyles.size());
+    const auto& styles = kept("STYLE");
+    owner = tableHead("STYLE", mTable[STYLE], styles.size() + mStyles.size());
+    for (const RawObject& r : styles) raw(r);
     for (const StyleRec& r : mStyles) {
-        entryHead("STYLE", r.handle, mTable[STYLE], "AcDbTextStyleTableRecord");
+        entryHead("STYLE", r.handle, owner, "AcDbTextStyleTableRecord");
         mW.str(2, mR12 ? upper(r.name) : r.name);
         mW.integer(70, r.flags & ~(16 | 32));
         mW.real(40, r.height);
@@ -396,38 +672,51 @@ void Emitter::tables() {
     }
     endtab();
 
-    tableHead("VIEW", mTable[VIEW], 0);
-    endtab();
-    tableHead("UCS", mTable[UCS], 0);
-    endtab();
+    for (auto [name, index] : {std::pair{"VIEW", int(VIEW)}, std::pair{"UCS", int(UCS)}}) {
+        const auto& records = kept(name);
+        tableHead(name, mTable[index], records.size());
+        for (const RawObject& r : records) raw(r);
+        endtab();
+    }
 
-    tableHead("APPID", mTable[APPID], mApps.size());
+    owner = tableHead("APPID", mTable[APPID], mApps.size());
     for (const AppIdRec& r : mApps) {
-        entryHead("APPID", r.handle, mTable[APPID], "AcDbRegAppTableRecord");
+        if (const RawObject* k = keptRecord(r.handle)) {
+            std::vector<Set> sets{Set::str(2, r.name)};
+            raw(*k, sets);
+            continue;
+        }
+        entryHead("APPID", r.handle, owner, "AcDbRegAppTableRecord");
         mW.str(2, r.name);
         mW.integer(70, r.flags & ~(16 | 32));
     }
     endtab();
 
-    tableHead("DIMSTYLE", mTable[DIMSTYLE], 1, true);
-    entryHead("DIMSTYLE", mDimstyle, mTable[DIMSTYLE], "AcDbDimStyleTableRecord");
-    mW.str(2, mR12 ? "STANDARD" : "Standard");
-    mW.integer(70, 0);
+    const auto& dimstyles = kept("DIMSTYLE");
+    owner = tableHead("DIMSTYLE", mTable[DIMSTYLE], std::max<std::size_t>(1, dimstyles.size()), true);
+    for (const RawObject& r : dimstyles) raw(r);
+    if (dimstyles.empty()) {
+        entryHead("DIMSTYLE", mDimstyle, owner, "AcDbDimStyleTableRecord");
+        mW.str(2, mR12 ? "STANDARD" : "Standard");
+        mW.integer(70, 0);
+    }
     endtab();
 
     if (!mR12) {
-        tableHead("BLOCK_RECORD", mTable[BLOCK_RECORD], 2 + mBlocks.size());
-        entryHead("BLOCK_RECORD", mModelRecord, mTable[BLOCK_RECORD], "AcDbBlockTableRecord");
-        mW.str(2, "*Model_Space");
-        mW.handle(340, mModelLayout);
-        entryHead("BLOCK_RECORD", mPaperRecord, mTable[BLOCK_RECORD], "AcDbBlockTableRecord");
-        mW.str(2, "*Paper_Space");
-        mW.handle(340, mPaperLayout);
-        for (const BlockRec& b : mBlocks) {
-            entryHead("BLOCK_RECORD", b.handle, mTable[BLOCK_RECORD], "AcDbBlockTableRecord");
-            mW.str(2, b.name);
-            mW.str(340, "0");
-        }
+        owner = tableHead("BLOCK_RECORD", mTable[BLOCK_RECORD], 2 + mBlocks.size());
+        auto record = [&](std::uint64_t handle, std::string_view name, std::uint64_t layout) {
+            if (const RawObject* k = keptRecord(handle)) {
+                std::vector<Set> sets{Set::str(2, std::string(name))};
+                raw(*k, sets);
+                return;
+            }
+            entryHead("BLOCK_RECORD", handle, owner, "AcDbBlockTableRecord");
+            mW.str(2, name);
+            mW.handle(340, layout);
+        };
+        record(mModelRecord, "*Model_Space", mModelLayout);
+        record(mPaperRecord, "*Paper_Space", mPaperLayout);
+        for (const BlockRec& b : mBlocks) record(b.handle, b.name, 0);
         endtab();
     }
     mW.str(0, "ENDSEC");
@@ -436,7 +725,18 @@ void Emitter::tables() {
 void Emitter::blocks() {
     mW.str(0, "SECTION");
     mW.str(2, "BLOCKS");
+    auto keptHeads = [&](std::string_view name) -> const KeptBlockHeads* {
+        if (!mIn.kept) return nullptr;
+        auto it = mIn.kept->blocks.find(upper(name));
+        return it == mIn.kept->blocks.end() ? nullptr : &it->second;
+    };
     auto begin = [&](std::string_view name, std::uint64_t handle, std::uint64_t record, std::string_view layer, const Vec3& base, int flags) {
+        if (const KeptBlockHeads* k = keptHeads(name)) {
+            std::vector<Set> sets{Set::str(2, std::string(name)), Set::dbl(10, base.x), Set::dbl(20, base.y), Set::dbl(30, base.z),
+                                  Set::str(3, std::string(name))};
+            raw(k->begin, sets);
+            return;
+        }
         mW.str(0, "BLOCK");
         if (!mR12) {
             mW.handle(5, handle);
@@ -451,7 +751,11 @@ void Emitter::blocks() {
         mW.str(3, name);
         mW.str(1, "");
     };
-    auto end = [&](std::uint64_t handle, std::uint64_t record, std::string_view layer) {
+    auto end = [&](std::string_view name, std::uint64_t handle, std::uint64_t record, std::string_view layer) {
+        if (const KeptBlockHeads* k = keptHeads(name)) {
+            raw(k->end);
+            return;
+        }
         mW.str(0, "ENDBLK");
         if (!mR12) {
             mW.handle(5, handle);
@@ -464,23 +768,115 @@ void Emitter::blocks() {
     Vec3 zero;
     if (!mR12) {
         begin("*Model_Space", mModelBegin, mModelRecord, "0", zero, 0);
-        end(mModelEnd, mModelRecord, "0");
+        end("*Model_Space", mModelEnd, mModelRecord, "0");
         begin("*Paper_Space", mPaperBegin, mPaperRecord, "0", zero, 0);
-        end(mPaperEnd, mPaperRecord, "0");
+        end("*Paper_Space", mPaperEnd, mPaperRecord, "0");
     }
     for (std::size_t i = 0; i < mBlocks.size(); ++i) {
         const BlockRec& b = mBlocks[i];
         // Only anonymous blocks keep the anonymous flag; the others keep their own.
         begin(b.name, b.beginHandle, b.handle, b.layer, b.base, b.flags & (1 | 2 | 4));
         for (const Entity& e : mIn.blocks[i].entities) entity(e, b.handle);
-        end(b.endHandle, b.handle, b.layer);
+        end(b.name, b.endHandle, b.handle, b.layer);
     }
     mW.str(0, "ENDSEC");
+}
+
+void Emitter::dictionary(const RawObject& d, const std::vector<std::pair<std::string, std::uint64_t>>& entries) {
+    mW.str(0, d.type);
+    std::size_t i = 0;
+    for (; i < d.tags.size() && d.tags[i].code != 1001; ++i) {
+        const RawTag& t = d.tags[i];
+        if (t.code == 3 || ((t.code == 350 || t.code == 360) && i > 0 && d.tags[i - 1].code == 3)) continue;
+        mW.str(t.code, t.value);
+    }
+    for (const auto& [name, handle] : entries) {
+        mW.str(3, name);
+        mW.handle(350, handle);
+    }
+    for (; i < d.tags.size(); ++i) mW.str(d.tags[i].code, d.tags[i].value);
+}
+
+void Emitter::group(const GroupRec& g, std::uint64_t dictionary) {
+    const std::string& name = mGroupNames[static_cast<std::size_t>(&g - mIn.groups.data())];
+    mW.str(0, "GROUP");
+    mW.handle(5, g.handle);
+    mW.str(102, "{ACAD_REACTORS");
+    mW.handle(330, dictionary);
+    mW.str(102, "}");
+    mW.handle(330, dictionary);
+    mW.str(100, "AcDbGroup");
+    mW.str(300, g.description);
+    mW.integer(70, !name.empty() && name[0] == '*' ? 1 : 0);
+    mW.integer(71, g.selectable ? 1 : 0);
+    for (std::uint64_t m : g.members) mW.handle(340, m);
 }
 
 void Emitter::objects() {
     mW.str(0, "SECTION");
     mW.str(2, "OBJECTS");
+    const bool keptRoot = mIn.kept && !mIn.kept->objects.empty() && mIn.kept->objects.front().type == "DICTIONARY";
+    if (keptRoot) keptObjects();
+    else hostObjects();
+    mW.str(0, "ENDSEC");
+}
+
+// The root dictionary of the file, with ACAD_GROUP holding the drawing's groups; what the file
+// does not have of the dictionaries and layouts the host writes comes from hostObjects' parts.
+void Emitter::keptObjects() {
+    const std::vector<RawObject>& objects = mIn.kept->objects;
+    const RawObject& root = objects.front();
+    auto entries = dictionaryEntries(root);
+    std::uint64_t groups = 0, layouts = 0;
+    for (const auto& [name, h] : entries) {
+        if (name == "ACAD_GROUP") groups = h;
+        if (name == "ACAD_LAYOUT") layouts = h;
+    }
+    if (!groups) entries.emplace_back("ACAD_GROUP", groups = mGroupDict);
+    if (!layouts) entries.emplace_back("ACAD_LAYOUT", mLayoutDict);
+    const std::uint64_t rootHandle = root.handle();
+    dictionary(root, entries);
+    std::vector<std::pair<std::string, std::uint64_t>> members;
+    for (std::size_t i = 0; i < mIn.groups.size(); ++i) members.emplace_back(mGroupNames[i], mIn.groups[i].handle);
+    std::unordered_map<std::uint64_t, const GroupRec*> live;
+    for (const GroupRec& g : mIn.groups) live.emplace(g.handle, &g);
+    auto hostDictionary = [&](std::uint64_t h, const std::vector<std::pair<std::string, std::uint64_t>>& items) {
+        mW.str(0, "DICTIONARY");
+        mW.handle(5, h);
+        mW.handle(330, rootHandle);
+        mW.str(100, "AcDbDictionary");
+        mW.integer(281, 1);
+        for (const auto& [name, handle] : items) {
+            mW.str(3, name);
+            mW.handle(350, handle);
+        }
+    };
+    if (groups == mGroupDict) hostDictionary(mGroupDict, members);
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        const RawObject& o = objects[i];
+        const std::uint64_t h = o.handle();
+        if (mIn.orphans.count(h)) continue;
+        if (o.type == "GROUP") {
+            if (auto it = live.find(h); it != live.end()) {
+                group(*it->second, groups);
+                live.erase(it);
+            }
+        } else if (h == groups && o.type == "DICTIONARY") {
+            dictionary(o, members);
+        } else {
+            raw(o);
+        }
+    }
+    for (const GroupRec& g : mIn.groups)
+        if (live.count(g.handle)) group(g, groups);
+    if (!layouts) {
+        hostDictionary(mLayoutDict, {{"Model", mModelLayout}, {"Layout1", mPaperLayout}});
+        layout(mModelLayout, "Model", 1024 | 688, 0, mModelRecord);
+        layout(mPaperLayout, "Layout1", 688, 1, mPaperRecord);
+    }
+}
+
+void Emitter::hostObjects() {
     auto dictHead = [&](std::uint64_t h, std::uint64_t owner) {
         mW.str(0, "DICTIONARY");
         mW.handle(5, h);
@@ -494,51 +890,66 @@ void Emitter::objects() {
     mW.str(3, "ACAD_LAYOUT");
     mW.handle(350, mLayoutDict);
     dictHead(mGroupDict, mRootDict);
+    for (std::size_t i = 0; i < mIn.groups.size(); ++i) {
+        mW.str(3, mGroupNames[i]);
+        mW.handle(350, mIn.groups[i].handle);
+    }
+    for (const GroupRec& g : mIn.groups) group(g, mGroupDict);
     dictHead(mLayoutDict, mRootDict);
     mW.str(3, "Model");
     mW.handle(350, mModelLayout);
     mW.str(3, "Layout1");
     mW.handle(350, mPaperLayout);
-    auto layout = [&](std::uint64_t h, std::string_view name, int flags, int tab, std::uint64_t record) {
-        mW.str(0, "LAYOUT");
-        mW.handle(5, h);
-        mW.handle(330, mLayoutDict);
-        mW.str(100, "AcDbPlotSettings");
-        mW.str(1, "");
-        mW.str(4, "");
-        mW.str(6, "");
-        for (int c : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49}) mW.real(c, 0);
-        mW.real(140, 0);
-        mW.real(141, 0);
-        mW.real(142, 1);
-        mW.real(143, 1);
-        mW.integer(70, flags);
-        mW.integer(72, 0);
-        mW.integer(73, 0);
-        mW.integer(74, 5);
-        mW.str(7, "");
-        mW.integer(75, 16);
-        mW.real(147, 1);
-        mW.point2(148, 0, 0);
-        mW.str(100, "AcDbLayout");
-        mW.str(1, name);
-        mW.integer(70, 1);
-        mW.integer(71, tab);
-        mW.point2(10, 0, 0);
-        mW.point2(11, 12, 9);
-        mW.point(12, 0, 0, 0);
-        mW.point(14, 0, 0, 0);
-        mW.point(15, 0, 0, 0);
-        mW.real(146, 0);
-        mW.point(13, 0, 0, 0);
-        mW.point(16, 1, 0, 0);
-        mW.point(17, 0, 1, 0);
-        mW.integer(76, 0);
-        mW.handle(330, record);
-    };
     layout(mModelLayout, "Model", 1024 | 688, 0, mModelRecord);
     layout(mPaperLayout, "Layout1", 688, 1, mPaperRecord);
-    mW.str(0, "ENDSEC");
+}
+
+void Emitter::layout(std::uint64_t h, std::string_view name, int flags, int tab, std::uint64_t record) {
+    mW.str(0, "LAYOUT");
+    mW.handle(5, h);
+    mW.handle(330, mLayoutDict);
+    mW.str(100, "AcDbPlotSettings");
+    mW.str(1, "");
+    mW.str(4, "");
+    mW.str(6, "");
+    for (int c : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49}) mW.real(c, 0);
+    mW.real(140, 0);
+    mW.real(141, 0);
+    mW.real(142, 1);
+    mW.real(143, 1);
+    mW.integer(70, flags);
+    mW.integer(72, 0);
+    mW.integer(73, 0);
+    mW.integer(74, 5);
+    mW.str(7, "");
+    mW.integer(75, 16);
+    mW.real(147, 1);
+    mW.point2(148, 0, 0);
+    mW.str(100, "AcDbLayout");
+    mW.str(1, name);
+    mW.integer(70, 1);
+    mW.integer(71, tab);
+    mW.point2(10, 0, 0);
+    mW.point2(11, 12, 9);
+    mW.point(12, 0, 0, 0);
+    mW.point(14, 0, 0, 0);
+    mW.point(15, 0, 0, 0);
+    mW.real(146, 0);
+    mW.point(13, 0, 0, 0);
+    mW.point(16, 1, 0, 0);
+    mW.point(17, 0, 1, 0);
+    mW.integer(76, 0);
+    mW.handle(330, record);
+}
+
+void Emitter::sections() {
+    if (!mIn.kept) return;
+    for (const auto& [name, objects] : mIn.kept->sections) {
+        mW.str(0, "SECTION");
+        mW.str(2, name);
+        for (const RawObject& o : objects) raw(o);
+        mW.str(0, "ENDSEC");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,9 +985,50 @@ void Emitter::entityHead(std::string_view type, const Common& c, std::uint64_t h
         mW.handle(330, owner);
         mW.str(100, "AcDbEntity");
     }
+    if (mPaper) mW.integer(67, 1);
     mW.str(8, layer);
     if (!c.linetype.empty()) mW.str(6, c.linetype);
     if (c.color != 256) mW.integer(62, c.color);
+}
+
+void Emitter::unmodelled(const Common& c, const Unmodelled& u, std::uint64_t handle, std::uint64_t owner) {
+    if (!u.parts || u.parts->empty()) return;
+    const std::vector<RawObject>& parts = *u.parts;
+    if (mR12 && !r12Entity(parts.front().type)) {
+        mNotWritten[parts.front().type]++;
+        return;
+    }
+    // Layer, colour and linetype are the entity's own; the rest is as read.
+    std::vector<Set> sets{Set::str(8, c.layer)};
+    bool color = false, linetype = false;
+    for (const RawTag& t : parts.front().tags) color = color || t.code == 62, linetype = linetype || t.code == 6;
+    if (c.color != 256 || color) sets.push_back(Set::num(62, c.color));
+    if (!c.linetype.empty() || linetype) sets.push_back(Set::str(6, c.linetype.empty() ? "ByLayer" : c.linetype));
+    const RawObject& head = parts.front();
+    // What a file without handles kept gets the handle the drawing gave it.
+    const bool handled = mR12 || head.handle() != 0;
+    if (!handled) {
+        mW.str(0, head.type);
+        mW.handle(5, handle);
+        mW.handle(330, owner);
+    }
+    raw(head, sets, handled, true);
+    followers(parts, 1, handle);
+}
+
+void Emitter::followers(const std::vector<RawObject>& parts, std::size_t from, std::uint64_t owner) {
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        const RawObject& part = parts[i];
+        if (!mR12 && part.handle() == 0) {
+            mW.str(0, part.type);
+            mW.handle(5, fresh());
+            mW.handle(330, owner);
+            std::vector<Set> none;
+            raw(part, none, false);
+        } else {
+            raw(part);
+        }
+    }
 }
 
 void Emitter::xdata(const Common& c) {
@@ -819,9 +1271,13 @@ void Emitter::entity(const Entity& e, std::uint64_t owner) {
             if (g.hasDirection) mW.point(11, g.direction.x, g.direction.y, g.direction.z);
             else if (g.rotation != 0) angle(50, g.rotation);
             if (g.lineSpacing != 1) mW.real(44, g.lineSpacing);
+        } else if constexpr (std::is_same_v<T, Unmodelled>) {
+            unmodelled(c, g, h, owner);
+            return;
         } else if constexpr (std::is_same_v<T, Insert>) {
             entityHead("INSERT", c, h, owner, layer);
             if (!mR12) mW.str(100, "AcDbBlockReference");
+            if (g.attributes) mW.integer(66, 1);
             mW.str(2, g.block);
             mW.point(10, g.position.x, g.position.y, g.position.z);
             if (g.scale.x != 1) mW.real(41, g.scale.x);
@@ -829,6 +1285,9 @@ void Emitter::entity(const Entity& e, std::uint64_t owner) {
             if (g.scale.z != 1) mW.real(43, g.scale.z);
             if (g.rotation != 0) angle(50, g.rotation);
             normal(g.normal);
+            xdata(c);
+            if (g.attributes) followers(*g.attributes, 0, h);
+            return;
         }
         xdata(c);
     }, e.geometry);
@@ -836,9 +1295,11 @@ void Emitter::entity(const Entity& e, std::uint64_t owner) {
 
 }  // namespace
 
-std::string writeDrawing(const Drawing& drawing, const WriteOptions& options) {
+std::string writeDrawing(const Drawing& drawing, const WriteOptions& options, std::string* notWritten) {
     Emitter e(drawing, options);
-    return e.run();
+    std::string text = e.run();
+    if (notWritten) *notWritten = e.notWritten();
+    return text;
 }
 
 }  // namespace cadhost::dxf

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "database/kept_entity.h"
 #include "dxf/bridge.h"
 #include "host/dxf.h"
 #include "host/runtime.h"
@@ -190,7 +191,7 @@ void geometry(Groups& g, const Geometry& geo) {
 }
 
 const char* typeName(const Geometry& geo) {
-    static const char* names[] = {"LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SPLINE", "TEXT", "MTEXT", "INSERT"};
+    static const char* names[] = {"LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SPLINE", "TEXT", "MTEXT", "INSERT", ""};
     return names[geo.index()];
 }
 
@@ -202,9 +203,72 @@ AcDbEntity* entityOf(const ads_name ent) {
     return AcDbEntity::cast(cadhost::peekObject(id));
 }
 
+bool wanted(const std::string& app, const resbuf* apps) {
+    for (const resbuf* p = apps; p != nullptr; p = p->rbnext)
+        if (p->restype == RTSTR && p->resval.rstring && cadhost::wcMatch(app.c_str(), p->resval.rstring, true)) return true;
+    return false;
+}
+
+// An entity kept as read shows its groups as the file has them (angles in degrees, handles of
+// objects the drawing holds as names, those of others left out), points as one item each.
+resbuf* keptGroups(const ads_name ent, const cadhost::KeptEntity* k, const resbuf* apps, bool withXData) {
+    using cadhost::ValueKind;
+    const cadhost::RawObject& o = k->parts()->front();
+    AcDbDatabase* db = k->database();
+    Groups g;
+    g.name(-1, ent);
+    g.str(0, o.type);
+    bool xdata = false, appWanted = false;
+    for (std::size_t i = 0; i < o.tags.size(); ++i) {
+        const cadhost::RawTag& t = o.tags[i];
+        if (t.code == 1001) {
+            if (!withXData) break;
+            appWanted = wanted(t.value, apps);
+            if (appWanted && !xdata) g.add(-3);
+            xdata = xdata || appWanted;
+        }
+        if (t.code >= 1000 && !appWanted) continue;
+        const char* v = t.value.c_str();
+        switch (cadhost::valueKind(t.code)) {
+        case ValueKind::String: g.str(t.code, t.value); break;
+        case ValueKind::Real: g.real(t.code, std::strtod(v, nullptr)); break;
+        case ValueKind::Short: g.shrt(t.code, static_cast<int>(std::strtol(v, nullptr, 10))); break;
+        case ValueKind::Long: g.lng(t.code, static_cast<std::int32_t>(std::strtol(v, nullptr, 10))); break;
+        case ValueKind::Int64: g.add(t.code)->resval.mnInt64 = std::strtoll(v, nullptr, 10); break;
+        case ValueKind::Point: {
+            Vec3 p{std::strtod(v, nullptr), 0, 0};
+            if (i + 1 < o.tags.size() && o.tags[i + 1].code == t.code + 10) p.y = std::strtod(o.tags[++i].value.c_str(), nullptr);
+            if (i + 1 < o.tags.size() && o.tags[i + 1].code == t.code + 20) p.z = std::strtod(o.tags[++i].value.c_str(), nullptr);
+            g.point(t.code, p);
+            break;
+        }
+        case ValueKind::Name: {
+            AcDbObjectId id;
+            ads_name n;
+            if (db && db->getAcDbObjectId(id, false, AcDbHandle(cadhost::parseHandle(t.value))) == Acad::eOk &&
+                acdbGetAdsName(n, id) == Acad::eOk)
+                g.name(t.code, n);
+            break;
+        }
+        case ValueKind::Binary: {
+            std::string bytes;
+            for (std::size_t k2 = 0; k2 + 1 < t.value.size(); k2 += 2) bytes += static_cast<char>(std::strtol(t.value.substr(k2, 2).c_str(), nullptr, 16));
+            resbuf* rb = g.add(t.code);
+            rb->resval.rbinary.clen = static_cast<short>(bytes.size());
+            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() + 1));
+            std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+            break;
+        }
+        default: break;  // a code no result buffer holds
+        }
+    }
+    return g.release();
+}
+
 resbuf* entGet(const ads_name ent, const resbuf* apps, bool withXData) {
     cadhost::HostAccess access;
     AcDbEntity* e = entityOf(ent);
+    if (auto* k = cadhost::KeptEntity::cast(e)) return keptGroups(ent, k, apps, withXData);
     Entity rec;
     if (e == nullptr || !entityRecord(e, rec)) return nullptr;
     Groups g;

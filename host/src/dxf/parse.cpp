@@ -43,33 +43,52 @@ private:
     // Reads the tags up to (not including) the next group 0.
     void readBody(const Tag& head, Body& body);
     Tag expectTag(const char* context);
-    void skipToEndsec(const Tag& section);
 
     void header(const Tag& section);
     void tables(const Tag& section);
     void blocks(const Tag& section);
     void entities(const Tag& section);
+    void objects(const Tag& section);
+    // Reads a section as objects of tags up to its ENDSEC.
+    void rawSection(const Tag& section, std::vector<RawObject>& out);
 
-    // Reads entities until a 0 tag named `end`; returns that tag.
-    Tag entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener);
-    bool entity(Body& body, Entity& out);
-    bool entityBody(Body& body, Entity& out);
+    // Reads entities until a 0 tag named `end`; returns that tag. Paper-space entities go to
+    // `paper` when given; `keepAll` keeps every entity as read (a layout's block).
+    Tag entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener, std::vector<Entity>* paper = nullptr,
+                   bool keepAll = false);
+    // The entity as a record of its class, or kept as read (then Unmodelled).
+    void entity(Body& body, Entity& out, bool keepAll);
+    void entityBody(Body& body, Entity& out);
+    // Keeps the entity of `body` as read, with what follows it (VERTEX, ATTRIB, SEQEND).
+    void keepEntity(const Body& body, Entity& out);
     void polylineVertices(Polyline& pl, const Tag& opener);
-    void skipAttribs();
+    // The ATTRIBs and SEQEND after an INSERT, when there are any.
+    void followers(std::vector<RawObject>& parts, std::string_view type, const Tag& opener);
 
     void common(const Tag& t, Common& c, std::size_t& i, const std::vector<Tag>& tags);
     void noteHandle(std::uint64_t h, int line);
+    RawObject raw(const Body& body) const;
 
     TagReader mReader;
     ParseOptions mOptions;
     Drawing mDrawing;
+    std::shared_ptr<KeptDrawing> mKept = std::make_shared<KeptDrawing>();
     bool mLastPaperSpace = false;
     Body mBody;  // reused to spare allocations
     std::unordered_map<std::uint64_t, int> mHandles;
+    std::uint64_t mHighest = 0;
     std::unordered_map<std::string, std::uint64_t> mBlockRecords;  // upper-cased name -> handle
     bool mOldFile = false;
     std::size_t mSize = 0;
 };
+
+RawObject Parser::raw(const Body& body) const {
+    RawObject r;
+    r.type = std::string(body.head.trimmed());
+    r.tags.reserve(body.tags.size());
+    for (const Tag& g : body.tags) r.tags.push_back({g.code, std::string(g.value)});
+    return r;
+}
 
 Tag Parser::expectTag(const char* context) {
     Tag t;
@@ -91,17 +110,9 @@ void Parser::readBody(const Tag& head, Body& body) {
     }
 }
 
-void Parser::skipToEndsec(const Tag& section) {
-    Tag t;
-    for (;;) {
-        if (!mReader.next(t)) fail(mReader.lineCount(), "file ends inside the section begun at line " + std::to_string(section.line) + " (truncated?)");
-        if (t.is(0, "ENDSEC")) return;
-        if (t.is(0, "EOF") || t.is(0, "SECTION")) fail(t.line, "section begun at line " + std::to_string(section.line) + " has no ENDSEC");
-    }
-}
-
 void Parser::noteHandle(std::uint64_t h, int line) {
     if (h == 0) return;
+    mHighest = std::max(mHighest, h);
     auto [it, fresh] = mHandles.emplace(h, line);
     if (!fresh) fail(line, "handle " + formatHandle(h) + " is used twice (first at line " + std::to_string(it->second) + ")");
 }
@@ -132,9 +143,65 @@ Drawing Parser::run() {
         else if (n == "TABLES") tables(t);
         else if (n == "BLOCKS") blocks(t);
         else if (n == "ENTITIES") entities(t);
-        else skipToEndsec(t);
+        else if (n == "OBJECTS") objects(t);
+        else if (n == "CLASSES") rawSection(t, mKept->classes);
+        else rawSection(t, mKept->sections.emplace_back(std::string(n), std::vector<RawObject>{}).second);
     }
+    mKept->highestHandle = std::max(mHighest, mDrawing.header.handseed > 0 ? mDrawing.header.handseed - 1 : 0);
+    mDrawing.kept = std::move(mKept);
     return std::move(mDrawing);
+}
+
+void Parser::rawSection(const Tag& section, std::vector<RawObject>& out) {
+    Tag t;
+    for (;;) {
+        if (!mReader.next(t)) fail(mReader.lineCount(), "file ends inside the section begun at line " + std::to_string(section.line) + " (truncated?)");
+        if (t.is(0, "ENDSEC")) return;
+        if (t.is(0, "EOF") || t.is(0, "SECTION")) fail(t.line, "section begun at line " + std::to_string(section.line) + " has no ENDSEC");
+        if (t.code != 0) {
+            // Tags before any object (a preview image) belong to an object without a type.
+            if (out.empty()) out.push_back({});
+            out.back().tags.push_back({t.code, std::string(t.value)});
+            continue;
+        }
+        readBody(t, mBody);
+        out.push_back(raw(mBody));
+        noteHandle(out.back().handle(), t.line);
+    }
+}
+
+// Groups are the host's own objects; the rest of the section stays as read. A group's name is
+// its key in the ACAD_GROUP dictionary of the root dictionary.
+void Parser::objects(const Tag& section) {
+    std::vector<RawObject>& objects = mKept->objects;
+    const std::size_t first = objects.size();
+    rawSection(section, objects);
+    if (objects.size() == first) return;
+    std::unordered_map<std::uint64_t, std::string> names;
+    std::uint64_t groupDictionary = 0;
+    for (const auto& [name, handle] : dictionaryEntries(objects[first]))
+        if (name == "ACAD_GROUP") groupDictionary = handle;
+    for (std::size_t i = first; i < objects.size() && groupDictionary != 0; ++i)
+        if (objects[i].type == "DICTIONARY" && objects[i].handle() == groupDictionary)
+            for (auto& [name, handle] : dictionaryEntries(objects[i])) names.emplace(handle, name);
+    for (std::size_t i = first; i < objects.size(); ++i) {
+        const RawObject& o = objects[i];
+        if (o.type != "GROUP") continue;
+        GroupRec g;
+        g.handle = o.handle();
+        if (auto it = names.find(g.handle); it != names.end()) g.name = it->second;
+        bool inGroup = false;
+        for (const RawTag& t : o.tags) {
+            if (t.code == 102) inGroup = !t.value.empty() && t.value[0] == '{';
+            if (inGroup) continue;
+            if (t.code == 300) g.description = t.value;
+            else if (t.code == 71) g.selectable = t.value.find_first_not_of(" 0") != std::string::npos;
+            else if (t.code == 340) {
+                if (std::uint64_t h = parseHandle(t.value)) g.members.push_back(h);
+            }
+        }
+        if (g.handle != 0) mDrawing.groups.push_back(std::move(g));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,12 +221,14 @@ void Parser::header(const Tag& section) {
         }
         if (t.code == 9) {
             var = std::string(t.trimmed());
+            mKept->header.push_back({var, {}});
             point = nullptr;
             if (var == "$EXTMIN") point = &h.extmin.emplace();
             else if (var == "$EXTMAX") point = &h.extmax.emplace();
             else if (var == "$INSBASE") point = &h.insbase.emplace();
             continue;
         }
+        if (!mKept->header.empty()) mKept->header.back().tags.push_back({t.code, std::string(t.value)});
         if (var == "$ACADVER" && t.code == 1) h.acadver = std::string(t.trimmed());
         else if (var == "$CLAYER" && t.code == 8) h.clayer = std::string(t.value);
         else if (var == "$HANDSEED" && t.code == 5) h.handseed = t.toHandle();
@@ -186,11 +255,16 @@ void Parser::tables(const Tag& section) {
         for (const Tag& g : mBody.tags)
             if (g.code == 2) { table = std::string(g.trimmed()); break; }
         if (table.empty()) fail(t.line, "TABLE needs its name in group 2");
+        KeptTable& kept = mKept->tables.emplace_back();
+        kept.name = table;
+        kept.head = raw(mBody);
+        noteHandle(kept.head.handle(), t.line);
         for (;;) {
             Tag e = expectTag("inside a TABLE");
             if (e.is(0, "ENDTAB")) break;
             if (e.is(0, "ENDSEC") || e.is(0, "EOF") || e.is(0, "TABLE")) fail(e.line, "TABLE " + table + " begun at line " + std::to_string(t.line) + " has no ENDTAB");
             readBody(e, mBody);
+            kept.records.push_back(raw(mBody));
             std::string type(e.trimmed());
             std::string name;
             std::uint64_t handle = 0;
@@ -214,7 +288,6 @@ void Parser::tables(const Tag& section) {
                     else if (g.code == 370) r.lineWeight = static_cast<int>(g.toInt());
                     else if (g.code == 1001) break;
                 }
-                noteHandle(handle, e.line);
                 mDrawing.layers.push_back(std::move(r));
             } else if (type == "LTYPE") {
                 if (name.empty()) fail(e.line, "LTYPE without a name (group 2)");
@@ -232,11 +305,9 @@ void Parser::tables(const Tag& section) {
                 }
                 if (declared >= 0 && declared != static_cast<int>(r.dashes.size()))
                     fail(declaredLine, "LTYPE " + name + " declares " + std::to_string(declared) + " dashes (group 73) but has " + std::to_string(r.dashes.size()));
-                noteHandle(handle, e.line);
                 mDrawing.linetypes.push_back(std::move(r));
             } else if (type == "APPID") {
                 if (name.empty()) fail(e.line, "APPID without a name (group 2)");
-                noteHandle(handle, e.line);
                 mDrawing.appids.push_back({name, handle, flags});
             } else if (type == "STYLE") {
                 StyleRec r;
@@ -249,20 +320,16 @@ void Parser::tables(const Tag& section) {
                     else if (g.code == 41) r.widthFactor = g.toDouble();
                     else if (g.code == 1001) break;
                 }
-                // Shape files have nameless styles; they are not kept.
-                if (!name.empty()) {
-                    noteHandle(handle, e.line);
-                    mDrawing.styles.push_back(std::move(r));
-                }
+                // Shape files have nameless styles; only their kept tags carry them.
+                if (!name.empty()) mDrawing.styles.push_back(std::move(r));
             } else if (type == "BLOCK_RECORD") {
                 std::string upper = name;
                 for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 mBlockRecords[upper] = handle;
-                if (upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE") {
-                    noteHandle(handle, e.line);
+                if (upper == "*MODEL_SPACE" || upper == "*PAPER_SPACE")
                     (upper == "*MODEL_SPACE" ? mDrawing.modelSpaceHandle : mDrawing.paperSpaceHandle) = handle;
-                }
             }
+            noteHandle(handle, e.line);
         }
     }
     (void)section;
@@ -291,34 +358,44 @@ void Parser::blocks(const Tag& section) {
             else if (g.code == 1001) break;
         }
         if (b.name.empty()) fail(t.line, "BLOCK without a name (group 2)");
-        Tag end = entityList(b.entities, "ENDBLK", t);
+        noteHandle(b.beginHandle, t.line);
+        KeptBlockHeads heads;
+        heads.begin = raw(mBody);
+        bool model = iequals(b.name, "*Model_Space") || iequals(b.name, "$MODEL_SPACE");
+        bool paper = iequals(b.name, "*Paper_Space") || iequals(b.name, "$PAPER_SPACE");
+        // The entities of a layout are paper space: all of them are kept as read.
+        bool layout = !paper && (istartsWith(b.name, "*Paper_Space") || istartsWith(b.name, "$PAPER_SPACE"));
+        Tag end = entityList(paper ? mDrawing.paperSpace : b.entities, "ENDBLK", t, nullptr, paper || layout);
         readBody(end, mBody);
         for (const Tag& g : mBody.tags)
             if (g.code == 5) b.endHandle = g.toHandle();
-        bool model = iequals(b.name, "*Model_Space") || iequals(b.name, "$MODEL_SPACE");
-        bool paper = istartsWith(b.name, "*Paper_Space") || istartsWith(b.name, "$PAPER_SPACE");
+        noteHandle(b.endHandle, end.line);
+        heads.end = raw(mBody);
+        std::string upper = b.name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (model) upper = "*MODEL_SPACE";
+        if (paper) upper = "*PAPER_SPACE";
+        mKept->blocks[upper] = std::move(heads);
         if (model) {
             for (Entity& e : b.entities) mDrawing.modelSpace.push_back(std::move(e));
             continue;
         }
         if (paper) continue;
-        std::string upper = b.name;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (auto it = mBlockRecords.find(upper); it != mBlockRecords.end()) b.handle = it->second;
         for (const BlockRec& other : mDrawing.blocks)
             if (iequals(other.name, b.name)) fail(t.line, "block " + b.name + " is defined twice");
-        noteHandle(b.handle, t.line);
         mDrawing.blocks.push_back(std::move(b));
     }
 }
 
 void Parser::entities(const Tag& section) {
-    // Room for about one entity per 200 bytes of file spares most of the regrowing.
-    if (mDrawing.modelSpace.empty()) mDrawing.modelSpace.reserve(std::min<std::size_t>(mSize / 200, 1u << 22));
-    entityList(mDrawing.modelSpace, "ENDSEC", section);
+    // Room for one entity per 48 bytes of file, more than a file holds: the list never moves,
+    // and room not taken is never touched.
+    if (mDrawing.modelSpace.empty()) mDrawing.modelSpace.reserve(std::min<std::size_t>(mSize / 48, 1u << 22));
+    entityList(mDrawing.modelSpace, "ENDSEC", section, &mDrawing.paperSpace);
 }
 
-Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener) {
+Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener, std::vector<Entity>* paper, bool keepAll) {
     Tag t;
     for (;;) {
         if (!mReader.next(t)) fail(mReader.lineCount(), "file ends before the " + std::string(end) + " of the " + std::string(opener.trimmed()) + " begun at line " + std::to_string(opener.line) + " (truncated?)");
@@ -330,7 +407,8 @@ Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag
         if (type == "VERTEX" || type == "SEQEND") fail(t.line, std::string(type) + " without its POLYLINE");
         readBody(t, mBody);
         Entity e;
-        if (entity(mBody, e)) out.push_back(std::move(e));
+        entity(mBody, e, keepAll);
+        (paper && mLastPaperSpace ? *paper : out).push_back(std::move(e));
     }
 }
 
@@ -461,15 +539,54 @@ void checkEntity(Entity& e) {
     }, e.geometry);
 }
 
-bool Parser::entity(Body& body, Entity& out) {
+void Parser::entity(Body& body, Entity& out, bool keepAll) {
     mLastPaperSpace = false;
-    bool kept = entityBody(body, out);
-    if (kept) checkEntity(out);
-    else mDrawing.dropped[std::string(body.head.trimmed()) + (mLastPaperSpace ? " (paper space)" : "")]++;
-    return kept;
+    if (keepAll) return keepEntity(body, out);
+    entityBody(body, out);
+    if (!std::holds_alternative<Unmodelled>(out.geometry)) checkEntity(out);
 }
 
-bool Parser::entityBody(Body& body, Entity& out) {
+void Parser::keepEntity(const Body& body, Entity& out) {
+    Common& c = out.common;
+    c = Common{};
+    c.line = body.head.line;
+    for (std::size_t i = 0; i < body.tags.size(); ++i) {
+        const Tag& g = body.tags[i];
+        if (g.code == 1001) break;
+        if (g.code != 330 && g.code != 67) common(g, c, i, body.tags);
+    }
+    noteHandle(c.handle, c.line);
+    auto parts = std::make_shared<std::vector<RawObject>>();
+    parts->push_back(raw(body));
+    const Tag opener = body.head;  // the body is reused by what follows
+    if (opener.trimmed() == "POLYLINE") followers(*parts, "VERTEX", opener);
+    else if (opener.trimmed() == "INSERT") followers(*parts, "ATTRIB", opener);
+    out.geometry = Unmodelled{std::move(parts)};
+}
+
+void Parser::followers(std::vector<RawObject>& parts, std::string_view type, const Tag& opener) {
+    const bool polyline = type == "VERTEX";
+    Tag t;
+    if (!polyline && (!mReader.peek(t) || !t.is(0, "ATTRIB"))) return;
+    for (;;) {
+        if (!mReader.next(t)) {
+            if (polyline) fail(mReader.lineCount(), "file ends inside the POLYLINE begun at line " + std::to_string(opener.line) + " (truncated?)");
+            fail(mReader.lineCount(), "file ends inside the attributes of an INSERT (truncated?)");
+        }
+        if (t.code != 0) fail(t.line, "expected group 0 in a POLYLINE, found group " + std::to_string(t.code));
+        const bool last = t.is(0, "SEQEND");
+        if (!last && !t.is(0, type)) {
+            if (polyline) fail(t.line, "POLYLINE begun at line " + std::to_string(opener.line) + " has no SEQEND before " + std::string(t.trimmed()));
+            fail(t.line, "INSERT attributes end without SEQEND");
+        }
+        readBody(t, mBody);
+        parts.push_back(raw(mBody));
+        noteHandle(parts.back().handle(), t.line);
+        if (last) return;
+    }
+}
+
+void Parser::entityBody(Body& body, Entity& out) {
     std::string_view type = body.head.trimmed();
     const std::vector<Tag>& tags = body.tags;
     Common& c = out.common;
@@ -484,6 +601,8 @@ bool Parser::entityBody(Body& body, Entity& out) {
         else if (g.code == 330) owner = g.toHandle();
         else common(g, c, i, tags);
     }
+    const bool inPaper = paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle);
+    mLastPaperSpace = inPaper;
     auto geometryEnd = xfrom;
     // Body scan over the geometry groups, skipping application groups.
     auto each = [&](auto&& fn) {
@@ -574,19 +693,15 @@ bool Parser::entityBody(Body& body, Entity& out) {
             default: break;
             }
         });
+        // Polygon and polyface meshes are no polylines of the host's.
+        if (inPaper || (p.flags & (16 | 64))) return keepEntity(body, out);
         // The body is still in mBody; keep what the vertices need before it is reused.
         Tag opener = body.head;
         std::vector<XApp> xdata;
         readXData(tags, xfrom, xdata);
         polylineVertices(p, opener);
         c.xdata = std::move(xdata);
-        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
-        mLastPaperSpace = true;
-        return false;
-    }
         noteHandle(c.handle, c.line);
-        // Polygon meshes and polyface meshes are not kept.
-        if (p.flags & (16 | 64)) return false;
         bool plain2d = !p.is3d() && (p.flags & (2 | 4)) == 0 && p.curveType == 0;
         if (mOptions.convertOldPolylines && mOldFile && plain2d) {
             LwPolyline lw;
@@ -599,7 +714,7 @@ bool Parser::entityBody(Body& body, Entity& out) {
         } else {
             out.geometry = std::move(p);
         }
-        return true;
+        return;
     } else if (type == "ELLIPSE") {
         Ellipse e;
         each([&](const Tag& g) {
@@ -724,28 +839,24 @@ bool Parser::entityBody(Body& body, Entity& out) {
             }
         });
         if (n.block.empty()) fail(c.line, "INSERT without a block name (group 2)");
+        if (inPaper) return keepEntity(body, out);
         std::vector<XApp> xdata;
         readXData(tags, xfrom, xdata);
         c.xdata = std::move(xdata);
         (void)attribs;
-        skipAttribs();
-        out.geometry = std::move(n);
-        if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
-        mLastPaperSpace = true;
-        return false;
-    }
         noteHandle(c.handle, c.line);
-        return true;
+        const Tag opener = body.head;
+        auto attributes = std::make_shared<std::vector<RawObject>>();
+        followers(*attributes, "ATTRIB", opener);
+        if (!attributes->empty()) n.attributes = std::move(attributes);
+        out.geometry = std::move(n);
+        return;
     } else {
-        return false;  // not kept
+        return keepEntity(body, out);
     }
-    if (paperSpace || (owner != 0 && mDrawing.paperSpaceHandle != 0 && owner == mDrawing.paperSpaceHandle)) {
-        mLastPaperSpace = true;
-        return false;
-    }
+    if (inPaper) return keepEntity(body, out);
     readXData(tags, xfrom, c.xdata);
     noteHandle(c.handle, c.line);
-    return true;
 }
 
 void Parser::polylineVertices(Polyline& pl, const Tag& opener) {
@@ -783,20 +894,6 @@ void Parser::polylineVertices(Polyline& pl, const Tag& opener) {
         }
         noteHandle(v.handle, vertexLine);
         pl.vertices.push_back(v);
-    }
-}
-
-void Parser::skipAttribs() {
-    Tag t;
-    if (!mReader.peek(t) || !t.is(0, "ATTRIB")) return;
-    for (;;) {
-        if (!mReader.next(t)) fail(mReader.lineCount(), "file ends inside the attributes of an INSERT (truncated?)");
-        if (t.is(0, "SEQEND")) {
-            readBody(t, mBody);
-            return;
-        }
-        if (!t.is(0, "ATTRIB")) fail(t.line, "INSERT attributes end without SEQEND");
-        readBody(t, mBody);
     }
 }
 

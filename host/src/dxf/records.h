@@ -1,13 +1,18 @@
 // A drawing as plain records, between the tag level and the database: what the reader
-// understood of a file, and what the writers format. Nothing here knows the database.
+// understood of a file, and what the writers format. Only what is kept as read (dxf/kept.h)
+// knows object ids.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
+
+#include "dxf/kept.h"
 
 namespace cadhost::dxf {
 
@@ -153,9 +158,16 @@ struct Insert {
     Vec3 scale{1, 1, 1};
     double rotation = 0;  // radians
     Vec3 normal{0, 0, 1};
+    // The ATTRIBs and SEQEND that follow it, as read; null when it has none.
+    std::shared_ptr<const std::vector<RawObject>> attributes;
+};
+// An entity kept as read (see cadhost::KeptEntity): parts[0] is the entity.
+struct Unmodelled {
+    std::shared_ptr<const std::vector<RawObject>> parts;
 };
 
-using Geometry = std::variant<Line, Circle, Arc, PointEnt, LwPolyline, Polyline, Ellipse, Spline, Text, MText, Insert>;
+using Geometry = std::variant<Line, Circle, Arc, PointEnt, LwPolyline, Polyline, Ellipse, Spline, Text, MText, Insert,
+                              Unmodelled>;
 
 struct Entity {
     Common common;
@@ -207,6 +219,16 @@ struct BlockRec {
     std::vector<Entity> entities;
 };
 
+// A group (AcDbGroup); its name is its key in the ACAD_GROUP dictionary.
+struct GroupRec {
+    std::uint64_t handle = 0;
+    std::string name;
+    std::string description;
+    bool selectable = true;
+    std::vector<std::uint64_t> members;
+    int line = 0;
+};
+
 struct Header {
     std::string acadver;  // as read; the writers set their own
     std::string clayer = "0";
@@ -223,10 +245,15 @@ struct Drawing {
     std::vector<StyleRec> styles;
     std::vector<BlockRec> blocks;      // neither model nor paper space
     std::vector<Entity> modelSpace;
+    std::vector<Entity> paperSpace;  // of *Paper_Space
     std::uint64_t modelSpaceHandle = 0;  // block table record of *Model_Space, 0 when unknown
     std::uint64_t paperSpaceHandle = 0;
-    // Entities the file holds that this host does not keep, counted by type ("HATCH",
-    // "LINE (paper space)"), so the user can be told that a save will not carry them.
+    std::vector<GroupRec> groups;
+    // The rest of the file as read; null for a drawing made here.
+    std::shared_ptr<const KeptDrawing> kept;
+    // Kept objects not to write: their owner is gone.
+    std::unordered_set<std::uint64_t> orphans;
+    // What the file holds that a save cannot carry, counted by type, so the user can be told.
     std::map<std::string, int> dropped;
 };
 
@@ -244,7 +271,8 @@ struct WriteOptions {
     int precision = 0;  // significant digits of reals, 0 = shortest exact form
 };
 // Formats a drawing; handles of 0 in the records are given new ones above every handle used.
-std::string writeDrawing(const Drawing& drawing, const WriteOptions& options);
+// `notWritten` (when given) names what the format cannot hold ("2 HATCH, 1 GROUP").
+std::string writeDrawing(const Drawing& drawing, const WriteOptions& options, std::string* notWritten = nullptr);
 
 constexpr double kPi = 3.14159265358979323846;
 

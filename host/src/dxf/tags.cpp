@@ -107,16 +107,38 @@ bool TagReader::readLine(std::string_view& line) {
     return true;
 }
 
+bool TagReader::plainCodeLine(int& code) {
+    // A group code line as writers write it: blanks, at most nine digits, blanks, the line end.
+    // Anything else (a sign, a tab in front, the end of the data) is read line by line, with
+    // from_chars and its messages.
+    const char* p = mData.data() + mPos;
+    const char* end = mData.data() + mData.size();
+    while (p < end && *p == ' ') ++p;
+    const char* digits = p;
+    int value = 0;
+    while (p < end && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + (*p++ - '0');
+    if (p == digits) return false;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    if (p == end || *p != '\n') return false;
+    mPos = static_cast<std::size_t>(p + 1 - mData.data());
+    ++mLine;
+    code = value;
+    return true;
+}
+
 bool TagReader::readTag(Tag& tag) {
     for (;;) {
-        std::string_view codeLine;
-        if (!readLine(codeLine)) return false;
-        int codeLineNo = mLine;
-        std::string_view c = trim(codeLine);
+        if (mPos >= mData.size()) return false;
         int code = 0;
-        auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
-        if (c.empty() || ec != std::errc() || p != c.data() + c.size())
-            throw ParseFailure{codeLineNo, "expected a group code, found '" + shown(codeLine) + "'"};
+        if (!plainCodeLine(code)) {
+            std::string_view codeLine;
+            readLine(codeLine);
+            std::string_view c = trim(codeLine);
+            auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+            if (c.empty() || ec != std::errc() || p != c.data() + c.size())
+                throw ParseFailure{mLine, "expected a group code, found '" + shown(codeLine) + "'"};
+        }
+        const int codeLineNo = mLine;
         std::string_view valueLine;
         if (!readLine(valueLine))
             throw ParseFailure{codeLineNo, "file ends after group code " + std::to_string(code) + " without its value"};
@@ -153,49 +175,144 @@ void TagReader::pushBack(const Tag& tag) {
 
 // ---------------------------------------------------------------------------------------------
 
-void TagWriter::code(int c) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, c);
-    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
-    if (n < 3) mOut.append(3 - n, ' ');
-    mOut.append(buf, n);
-    mOut += mEol;
+namespace {
+
+// Group codes 0-999 right-aligned in three columns, ready to copy.
+struct CodeColumns {
+    char text[1000][3];
+    constexpr CodeColumns() : text() {
+        for (int c = 0; c < 1000; ++c) {
+            text[c][0] = c >= 100 ? static_cast<char>('0' + c / 100) : ' ';
+            text[c][1] = c >= 10 ? static_cast<char>('0' + c / 10 % 10) : ' ';
+            text[c][2] = static_cast<char>('0' + c % 10);
+        }
+    }
+};
+constexpr CodeColumns kCodeColumns;
+
+// The shortest form of a value given to at most six decimals (coordinates, radii and angles
+// as drawn) without the general algorithm: its digits are those of value * 1e6 rounded, when
+// that reads back as the value. Below 2^44 the rounding cannot pick the wrong digits, and the
+// forms taken here are the ones to_chars would choose (fixed, not exponent). Null otherwise.
+char* fewDecimals(double value, char* out) {
+    const double size = std::fabs(value);
+    // Integers from 1e4 up may be shorter with an exponent ("1e+05"); below 1e-3 too.
+    if (!(size >= 1e-3 && size < 1.7e7)) return nullptr;
+    const long long scaled = std::llround(value * 1e6);
+    if (static_cast<double>(scaled) / 1e6 != value) return nullptr;
+    unsigned long long digits = static_cast<unsigned long long>(scaled < 0 ? -scaled : scaled);
+    int decimals = 6;
+    while (decimals > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --decimals;
+    }
+    if (decimals == 0 && size >= 1e4) return nullptr;
+    char text[24];
+    const int length = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+    if (value < 0) *out++ = '-';
+    if (decimals == 0) {
+        std::memcpy(out, text, static_cast<std::size_t>(length));
+        return out + length;
+    }
+    const int whole = length - decimals;
+    if (whole > 0) {
+        std::memcpy(out, text, static_cast<std::size_t>(whole));
+        out += whole;
+    } else {
+        *out++ = '0';
+    }
+    *out++ = '.';
+    for (int i = whole; i < 0; ++i) *out++ = '0';
+    const int from = whole > 0 ? whole : 0;
+    std::memcpy(out, text + from, static_cast<std::size_t>(length - from));
+    return out + (length - from);
+}
+
+}  // namespace
+
+char* TagWriter::code(int c, char* out) const {
+    if (c >= 0 && c < 1000) {
+        std::memcpy(out, kCodeColumns.text[c], 3);
+        out += 3;
+    } else {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, c);
+        const std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+        for (std::size_t i = n; i < 3; ++i) *out++ = ' ';
+        std::memcpy(out, buf, n);
+        out += n;
+    }
+    return eol(out);
+}
+
+char* TagWriter::eol(char* out) const {
+    if (mCrlf) *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 void TagWriter::str(int c, std::string_view value) {
-    code(c);
+    char head[24];
+    mOut.append(head, code(c, head));
     // A line end inside a value would end the value and shift every later pair.
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
+    if (value.find('\n') == std::string_view::npos && value.find('\r') == std::string_view::npos) {
         mOut.append(value);
     } else {
         for (char ch : value) mOut += (ch == '\r' || ch == '\n') ? ' ' : ch;
     }
-    mOut += mEol;
+    char tail[2];
+    mOut.append(tail, eol(tail));
 }
 
 void TagWriter::integer(int c, std::int64_t value) {
-    code(c);
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    mOut.append(buf, r.ptr);
-    mOut += mEol;
+    char buf[64];
+    char* out = code(c, buf);
+    out = std::to_chars(out, buf + sizeof buf, value).ptr;
+    mOut.append(buf, eol(out));
 }
 
 void TagWriter::real(int c, double value) {
-    code(c);
-    char buf[64];
+    char buf[96];
+    char* out = code(c, buf);
     if (value == 0) value = 0;  // no "-0"
-    std::to_chars_result r = mPrecision > 0
-        ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, mPrecision)
-        : std::to_chars(buf, buf + sizeof buf, value);
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    mOut.append(s);
-    // Readers that look for a decimal point to tell reals from integers get one.
-    if (s.find_first_of(".en") == std::string_view::npos) mOut += ".0";
-    mOut += mEol;
+    char* digits = out;
+    char* end = mPrecision > 0 ? nullptr : fewDecimals(value, out);
+    if (end == nullptr) {
+        end = mPrecision > 0 ? std::to_chars(out, buf + 80, value, std::chars_format::general, mPrecision).ptr
+                             : std::to_chars(out, buf + 80, value).ptr;
+        // Readers that look for a decimal point to tell reals from integers get one.
+        if (std::string_view(digits, static_cast<std::size_t>(end - digits)).find_first_of(".en") == std::string_view::npos) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+    } else if (std::memchr(digits, '.', static_cast<std::size_t>(end - digits)) == nullptr) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    mOut.append(buf, eol(end));
 }
 
-void TagWriter::handle(int c, std::uint64_t value) { str(c, formatHandle(value)); }
+namespace {
+
+// Upper-case hexadecimal without leading zeros, as handles are written.
+char* hexHandle(std::uint64_t value, char* out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char text[16];
+    int n = 0;
+    do {
+        text[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0) *out++ = text[--n];
+    return out;
+}
+
+}  // namespace
+
+void TagWriter::handle(int c, std::uint64_t value) {
+    char buf[40];
+    mOut.append(buf, eol(hexHandle(value, code(c, buf))));
+}
 
 void TagWriter::point(int c, double x, double y, double z) {
     real(c, x);
@@ -209,11 +326,8 @@ void TagWriter::point2(int c, double x, double y) {
 }
 
 std::string formatHandle(std::uint64_t value) {
-    char buf[20];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
-    std::string s(buf, r.ptr);
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
+    char buf[16];
+    return std::string(buf, hexHandle(value, buf));
 }
 
 }  // namespace cadhost::dxf

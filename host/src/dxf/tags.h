@@ -47,6 +47,7 @@ public:
 
 private:
     bool readLine(std::string_view& line);
+    bool plainCodeLine(int& code);
     bool readTag(Tag& tag);
 
     std::string_view mData;
@@ -60,7 +61,7 @@ private:
 // format's own writers do, reals in their shortest form that reads back exactly.
 class TagWriter {
 public:
-    explicit TagWriter(std::string& out, bool crlf = false) : mOut(out), mEol(crlf ? "\r\n" : "\n") {}
+    explicit TagWriter(std::string& out, bool crlf = false) : mOut(out), mCrlf(crlf) {}
 
     void str(int code, std::string_view value);
     void integer(int code, std::int64_t value);
@@ -72,9 +73,11 @@ public:
     void setPrecision(int digits) { mPrecision = digits; }
 
 private:
-    void code(int c);
+    // Each pair is formatted in a small buffer and appended at once.
+    char* code(int c, char* out) const;
+    char* eol(char* out) const;
     std::string& mOut;
-    const char* mEol;
+    bool mCrlf = false;
     int mPrecision = 0;
 };
 

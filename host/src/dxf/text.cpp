@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "dxf/tags.h"
 
@@ -117,11 +118,30 @@ std::string decodeEscapes(std::string_view s) {
     return out;
 }
 
+// True when a byte of the text is not ASCII; whole words at a time, as files are large.
+bool hasHighBytes(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return true;
+    return false;
+}
+
+bool hasEscapes(std::string_view s) {
+    for (std::size_t at = s.find('\\'); at != std::string_view::npos; at = s.find('\\', at + 1))
+        if (at + 2 < s.size() && (s[at + 1] == 'U' || s[at + 1] == 'u') && s[at + 2] == '+') return true;
+    return false;
+}
+
 }  // namespace
 
 bool textToUtf8(std::string_view data, std::string& out) {
-    const bool high = std::any_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    const bool escapes = data.find("\\U+") != std::string_view::npos || data.find("\\u+") != std::string_view::npos;
+    const bool high = hasHighBytes(data);
+    const bool escapes = hasEscapes(data);
     if (!high && !escapes) return false;
     std::string version, codepage;
     headerFacts(data, version, codepage);
@@ -167,8 +187,7 @@ void appendEscape(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 std::string encodeForOldFile(std::string& text) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return "ANSI_1252";
+    if (!hasHighBytes(text)) return "ANSI_1252";
     bool cjk = false;
     for (std::size_t i = 0; i < text.size() && !cjk;) {
         std::uint32_t cp = 0;

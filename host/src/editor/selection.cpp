@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/kept_entity.h"
 #include "editor/document_impl.h"
 #include "editor/editor_internal.h"
 #include "host/database.h"
@@ -248,11 +249,34 @@ bool parseFilter(const resbuf* filter, std::vector<FilterTest>& tests) {
     return true;
 }
 
+// An entity kept as read is no entity the plug-in can open as one of its classes: it is
+// selected only by a filter whose group 0 names its type exactly (one of the comma-separated
+// alternatives, case ignored), and never when the host has a class of that type (a paper-space
+// LINE stays out of a search for lines).
+bool keptTypeNamed(const std::string& type, const std::vector<FilterTest>& tests) {
+    for (const char* modelled : {"LINE", "CIRCLE", "ARC", "POINT", "LWPOLYLINE", "POLYLINE", "VERTEX", "ELLIPSE", "SPLINE",
+                                 "TEXT", "MTEXT", "INSERT", "REGION", "RAY"})
+        if (internal::upper(type) == modelled) return false;
+    for (const FilterTest& t : tests) {
+        if (t.group != 0) continue;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = t.text.find(',', from);
+            if (internal::upper(t.text.substr(from, comma - from)) == internal::upper(type)) return true;
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+    }
+    return false;
+}
+
 bool passes(const AcDbEntity* e, const std::vector<FilterTest>& tests) {
+    const auto* kept = KeptEntity::cast(e);
+    if (kept != nullptr && !keptTypeNamed(kept->dxfType(), tests)) return false;
     for (const FilterTest& t : tests) {
         switch (t.group) {
         case 0:
-            if (!wcMatch(e->isA()->dxfName(), t.text.c_str(), true)) return false;
+            if (!wcMatch(kept ? kept->dxfType().c_str() : e->isA()->dxfName(), t.text.c_str(), true)) return false;
             break;
         case 8:
             if (!wcMatch(e->layerName().c_str(), t.text.c_str(), true)) return false;

@@ -49,11 +49,13 @@ namespace {
 struct Tag {
     std::uint64_t call;   // serial of the outermost call that made it; 0 outside calls or reported
     bool host;
+    std::uint64_t walk = 0;  // the last release that met it: a list met twice loops
 };
 
 struct Books {
     std::mutex mutex;
     std::unordered_map<const resbuf*, Tag> live;
+    std::uint64_t walks = 0;
     long counted = 0;
     std::uint64_t callSerial = 0;
     int depth = 0;
@@ -128,11 +130,11 @@ int release(resbuf* list, bool host) {
     if (list == nullptr) return RTNORM;
     Books& b = books();
     std::unique_lock lock(b.mutex);
-    std::unordered_set<const resbuf*> seen;
+    const std::uint64_t walk = ++b.walks;
     for (const resbuf* p = list; p != nullptr; p = p->rbnext) {
         auto it = b.live.find(p);
         std::string fault;
-        if (!seen.insert(p).second)
+        if (it != b.live.end() && it->second.walk == walk)
             fault = "acutRelRb of a list that loops back on itself";
         else if (it == b.live.end())
             fault = "acutRelRb of a result buffer the host did not hand out, or released twice";
@@ -144,6 +146,7 @@ int release(resbuf* list, bool host) {
             addStrictFault(fault);
             return RTERROR;
         }
+        it->second.walk = walk;
     }
     for (resbuf* p = list; p != nullptr;) {
         resbuf* next = p->rbnext;

@@ -303,7 +303,7 @@ TEST(DxfBrokenFiles, MissingFileNamesTheFile) {
 }
 
 // Blanks around codes and numbers, comments and unknown entities and sections do not matter.
-TEST(DxfReader, ToleratesLayoutAndSkipsWhatItDoesNotKeep) {
+TEST(DxfReader, ToleratesLayoutAndKeepsWhatItDoesNotModel) {
     TempDir dir;
     spit(dir.file("loose.dxf"),
          "999\nwritten by hand\n  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  0\nENDSEC\n"
@@ -314,12 +314,14 @@ TEST(DxfReader, ToleratesLayoutAndSkipsWhatItDoesNotKeep) {
     AcDbDatabase db(false);
     cadhost::DxfError err;
     ASSERT_TRUE(cadhost::loadDxf(dir.file("loose.dxf"), db, err)) << err.text();
-    // What is left out is named, so the user knows a save will not carry it.
-    EXPECT_EQ(err.dropped, "1 3DFACE, 1 HATCH, 1 LINE (paper space)");
+    // Nothing is left out: what the host does not model is kept as read.
+    EXPECT_EQ(err.dropped, "");
     cadhost::HostAccess access;
     auto ents = modelEntities(db);
-    ASSERT_EQ(ents.size(), 1u);
-    auto* c = AcDbCircle::cast(ents[0]);
+    ASSERT_EQ(ents.size(), 3u);
+    EXPECT_EQ(std::string(ents[0]->isA()->name()), "KeptEntity");
+    EXPECT_EQ(std::string(ents[2]->isA()->name()), "KeptEntity");
+    auto* c = AcDbCircle::cast(ents[1]);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->center(), AcGePoint3d(1.5, -2, 0));
     EXPECT_EQ(c->radius(), 0.25);

@@ -1,7 +1,17 @@
 """Independent reader and writer for the DXF tests, on ezdxf.
 
   ezdxf_check.py make VERSION OUT.dxf      write the reference drawing (VERSION R12 or R2018)
+  ezdxf_check.py setup OUT.dxf             write a drawing of ezdxf.new("R2000", setup=True) with
+                                           units, a text style with fonts, a group, a hatch, a
+                                           dimension and paper-space entities
+  ezdxf_check.py case NAME OUT.dxf         write the small drawing NAME of CASES
+  ezdxf_check.py cases                     print the names of CASES
   ezdxf_check.py compare SRC.dxf OUT.dxf   OUT must hold SRC's drawing unchanged
+  ezdxf_check.py kept SRC.dxf OUT.dxf [--changed]
+                                           OUT must hold everything SRC holds: header variables,
+                                           every table record's attributes, blocks, entities by
+                                           handle and type, groups with their members, objects;
+                                           --changed: the script of the wire-path test ran
   ezdxf_check.py r12 SRC.dxf OUT.dxf       OUT (R12) must hold SRC's entities in their R12 forms
   ezdxf_check.py audit FILE.dxf            FILE must read and audit without errors
 
@@ -72,6 +82,129 @@ def make(version, path):
     first.set_xdata("WIRDIR", wirdir)
     first.set_xdata("KX_ANG_OFFSET", [(1040, -0.5), (1000, "offset")])
     msp.query("CIRCLE")[0].set_xdata("WIRDIR", [(1000, "CCW 順時針"), (1070, 0)])
+    doc.saveas(path)
+
+
+def setup(path):
+    doc = ezdxf.new("R2000", setup=True)
+    doc.header["$INSUNITS"] = 4
+    doc.header["$MEASUREMENT"] = 1
+    doc.header["$LUPREC"] = 3
+    doc.styles.new("SHOP", dxfattribs={"font": "isocp.shx", "bigfont": "gbcbig.shx", "width": 0.8})
+    doc.layers.add("CUT", color=1)
+    doc.layers.add("WIRE", color=3)
+    msp = doc.modelspace()
+    line = msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "CUT"})
+    circle = msp.add_circle((20, 0), 5, dxfattribs={"layer": "CUT"})
+    doc.groups.new("PAIR", description="a line and a circle").extend([line, circle])
+    hatch = msp.add_hatch(color=4, dxfattribs={"layer": "CUT"})
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 5), (0, 5)], is_closed=True)
+    dim = msp.add_linear_dim(base=(0, 8), p1=(0, 0), p2=(10, 0), dimstyle="EZDXF")
+    dim.render()
+    msp.add_text("PLATE 1", dxfattribs={"insert": (0, -5), "height": 2.5, "style": "SHOP"})
+    paper = doc.layout("Layout1")
+    paper.add_line((0, 0), (100, 50))
+    paper.add_circle((50, 25), 10)
+    doc.saveas(path)
+
+
+def case_solid(doc):
+    doc.modelspace().add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs={"color": 2})
+
+
+def case_3dface(doc):
+    doc.modelspace().add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)])
+
+
+def case_leader(doc):
+    doc.modelspace().add_leader([(0, 0), (2, 2), (4, 2)])
+
+
+def case_mesh(doc):
+    mesh = doc.modelspace().add_polymesh(size=(2, 3))
+    for m in range(2):
+        for n in range(3):
+            mesh.set_mesh_vertex((m, n), (m, n, m * n))
+
+
+def case_polyface(doc):
+    face = doc.modelspace().add_polyface()
+    face.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+    face.append_face([(0, 0, 0), (1, 1, 0), (0, 1, 1)])
+
+
+def case_attribs(doc):
+    blk = doc.blocks.new("TAG")
+    blk.add_circle((0, 0), 1)
+    blk.add_attdef("NO", (0, 0), dxfattribs={"height": 0.5})
+    ref = doc.modelspace().add_blockref("TAG", (5, 5))
+    ref.add_attrib("NO", "17", (5, 5), dxfattribs={"height": 0.5})
+
+
+def case_paper(doc):
+    doc.layout("Layout1").add_text("TITLE", dxfattribs={"height": 5})
+    doc.layout("Layout1").add_lwpolyline([(0, 0), (10, 0), (10, 10)])
+
+
+def case_second_layout(doc):
+    doc.layouts.new("Sheet 2").add_circle((0, 0), 3)
+
+
+def case_unused_styles(doc):
+    doc.styles.new("EMPTY", dxfattribs={"font": "romans.shx"})
+    doc.dimstyles.new("UNUSED", dxfattribs={"dimtxt": 3.5})
+    doc.linetypes.add("DOTTY", pattern=[0.5, 0.0, -0.5], description="Dotty . . .")
+
+
+def case_tables(doc):
+    doc.views.new("FRONT", dxfattribs={"height": 20, "width": 30})
+    doc.ucs.new("TILTED", dxfattribs={"origin": (1, 2, 3)})
+    doc.layers.add("PLOTLESS", color=6, lineweight=35).dxf.plot = 0
+
+
+def case_xdictionary(doc):
+    line = doc.modelspace().add_line((0, 0), (1, 1))
+    xdict = line.new_extension_dict()
+    xdict.add_xrecord("KV_NOTE").reset([(1, "kept"), (40, 2.5)])
+    doc.rootdict.add_new_dict("KV_SETTINGS").add_xrecord("UNITS").reset([(70, 4)])
+
+
+def case_nested_groups(doc):
+    msp = doc.modelspace()
+    a, b, c = msp.add_line((0, 0), (1, 0)), msp.add_point((2, 2)), msp.add_hatch()
+    c.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+    doc.groups.new("FIRST").extend([a, b])
+    doc.groups.new("WITH_HATCH").extend([c])
+
+
+def case_r12(doc):
+    msp = doc.modelspace()
+    msp.add_solid([(0, 0), (1, 0), (0, 1)], dxfattribs={"layer": "FILL", "color": 3})
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1)])
+    msp.add_line((0, 0), (5, 5))
+    doc.layout("Layout1").add_circle((0, 0), 2)
+
+
+CASES = {
+    "R12 solid, 3dface and paper space": case_r12,
+    "solid": case_solid,
+    "3dface": case_3dface,
+    "leader": case_leader,
+    "polygon mesh": case_mesh,
+    "polyface mesh": case_polyface,
+    "attributes": case_attribs,
+    "paper space": case_paper,
+    "second layout": case_second_layout,
+    "unused styles": case_unused_styles,
+    "views ucs and plotless layer": case_tables,
+    "extension dictionary": case_xdictionary,
+    "groups": case_nested_groups,
+}
+
+
+def case(name, path):
+    doc = ezdxf.new("R12" if name.startswith("R12 ") else "R2000")
+    CASES[name](doc)
     doc.saveas(path)
 
 
@@ -184,7 +317,7 @@ def audit(path):
 def compare(src_path, out_path, keep_handles=True):
     src = ezdxf.readfile(src_path)
     out = audit(out_path)
-    s_ents = kept(src.modelspace())
+    s_ents = list(src.modelspace())
     o_ents = list(out.modelspace())
     old = src.dxfversion <= "AC1009"
     if len(s_ents) != len(o_ents):
@@ -215,8 +348,111 @@ def compare(src_path, out_path, keep_handles=True):
         other = out.blocks.get(blk.name)
         if other is None:
             fail("block " + blk.name + " is missing")
-        if [describe(e) for e in kept(blk)] != [describe(e) for e in other]:
+        if [describe(e) for e in blk] != [describe(e) for e in other]:
             fail("block " + blk.name + " differs")
+
+
+# Header variables the writer sets from the drawing's state.
+OWNED = {"$ACADVER", "$ACADMAINTVER", "$DWGCODEPAGE", "$HANDSEED", "$HANDLING", "$EXTMIN", "$EXTMAX"}
+
+
+# What ezdxf makes up for an R12 file, which has no owners, objects or plot styles.
+MADE_UP_FOR_R12 = {"owner", "material_handle", "plotstyle_handle", "layout"}
+
+
+def attribs(e, r12=False):
+    return text({k: v for k, v in e.dxfattribs().items() if not (r12 and k in MADE_UP_FOR_R12)})
+
+
+def written_pairs(path):
+    with open(path, encoding="cp1252", errors="replace") as f:
+        lines = [x.strip() for x in f]
+    return list(zip(lines[0::2], lines[1::2]))
+
+
+_variables = {}
+
+
+def written_variables(path):
+    if path not in _variables:
+        _variables[path] = {v for c, v in written_pairs(path) if c == "9"}
+    return _variables[path]
+
+
+def kept_compare(src_path, out_path, changed=False):
+    src = ezdxf.readfile(src_path)
+    audit(out_path)
+    out = ezdxf.readfile(out_path)  # as written, before the auditor's fixes
+    r12 = src.dxfversion <= "AC1009"
+    for name in src.header.varnames():
+        if name in OWNED or name not in written_variables(src_path):
+            continue  # ezdxf makes up what the file does not have
+        if name not in out.header:
+            fail("header variable " + name + " is missing")
+        if not close(src.header[name], out.header[name]):
+            fail(f"header variable {name}: {src.header[name]} became {out.header[name]}")
+    tables = ["layers", "linetypes", "styles", "dimstyles", "views", "ucs", "appids", "viewports", "block_records"]
+    for table in tables[:-1] if r12 else tables:  # R12 has no block records
+        theirs = {r.dxf.handle: r for r in getattr(out, table)}
+        for r in getattr(src, table):
+            other = theirs.get(r.dxf.handle)
+            if other is None:
+                fail(f"{table} record {r.dxf.get('name')} ({r.dxf.handle}) is missing")
+            a, b = attribs(r, r12), attribs(other, r12)
+            if changed and table == "layers" and r.dxf.name == "CUT":
+                a["color"] = -abs(a["color"])  # the script turned it off
+            if not close(a, b):
+                fail(f"{table} record {r.dxf.get('name')}: {a} became {b}")
+    for blk in src.blocks:
+        other = out.blocks.get(blk.name)
+        if other is None:
+            fail("block " + blk.name + " is missing")
+        mine = [(e.dxf.handle, e.dxftype()) for e in blk]
+        theirs = [(e.dxf.handle, e.dxftype()) for e in other]
+        if changed and blk.name == "*Model_Space":
+            # The wire path is new; the circle it was built on stays.
+            theirs = [x for x in theirs if x[0] in {h for h, _ in mine}]
+        if mine != theirs:
+            fail(f"block {blk.name}: entities {mine} became {theirs}")
+        for a, b in zip(blk, other):
+            if a.dxftype() not in KEPT and not close(attribs(a, r12), attribs(b, r12)):
+                fail(f"{a.dxftype()} {a.dxf.handle}: {attribs(a, r12)} became {attribs(b, r12)}")
+            elif a.dxftype() in KEPT and not close(describe(a), describe(b)):
+                fail(f"{a.dxftype()} {a.dxf.handle}: {describe(a)} became {describe(b)}")
+            if a.dxftype() == "INSERT":
+                if [attribs(x) for x in a.attribs] != [attribs(x) for x in b.attribs]:
+                    fail(f"INSERT {a.dxf.handle}: attributes differ")
+            if a.dxftype() == "POLYLINE" and [attribs(v) for v in a.vertices] != [attribs(v) for v in b.vertices]:
+                fail(f"POLYLINE {a.dxf.handle}: vertices differ")
+    groups = {name: [e.dxf.handle for e in g] for name, g in out.groups}
+    for name, g in src.groups:
+        if groups.get(name) != [e.dxf.handle for e in g]:
+            fail(f"group {name}: members {[e.dxf.handle for e in g]} became {groups.get(name)}")
+    theirs = {o.dxf.handle: o for o in out.objects}
+    for o in [] if r12 else src.objects:
+        other = theirs.get(o.dxf.handle)
+        if other is None or other.dxftype() != o.dxftype() or other.dxf.owner != o.dxf.owner:
+            fail(f"object {o.dxftype()} {o.dxf.handle} is missing or changed")
+        if o.dxftype() == "DICTIONARY" and sorted(o.keys()) != sorted(other.keys()):
+            fail(f"dictionary {o.dxf.handle}: entries {sorted(o.keys())} became {sorted(other.keys())}")
+    seed = int(out.header["$HANDSEED"], 16)
+    # The handles as written (ezdxf gives what it adds on loading handles from the seed on).
+    highest, kind = 0, None
+    for (c, v), (_, before) in zip(written_pairs(out_path)[1:], written_pairs(out_path)):
+        if c == "0":
+            kind = v
+        # A DIMSTYLE's 5 is its arrow block.
+        elif (c == "5" and kind != "DIMSTYLE" and before != "$HANDSEED") or c == "105":
+            highest = max(highest, int(v, 16))
+    if highest >= seed:
+        fail(f"handle {highest:X} is not below $HANDSEED {seed:X}")
+    if changed:
+        layer = out.layers.get("CUT")
+        if layer.is_on():
+            fail("layer CUT is on")
+        paths = [e for e in out.modelspace() if e.dxftype() == "LWPOLYLINE" and e.has_xdata("WIRDIR")]
+        if len(paths) != 1 or paths[0].dxf.layer != "WIRE":
+            fail(f"{len(paths)} wire paths on {[p.dxf.layer for p in paths]}")
 
 
 def common(e):
@@ -264,6 +500,14 @@ def compare_r12(src_path, out_path):
 def main(argv):
     if argv[1] == "make":
         make(argv[2], argv[3])
+    elif argv[1] == "setup":
+        setup(argv[2])
+    elif argv[1] == "case":
+        case(argv[2], argv[3])
+    elif argv[1] == "cases":
+        print("\n".join(CASES))
+    elif argv[1] == "kept":
+        kept_compare(argv[2], argv[3], changed="--changed" in argv[4:])
     elif argv[1] == "compare":
         compare(argv[2], argv[3], keep_handles=len(argv) < 5 or argv[4] != "--new-handles")
     elif argv[1] == "r12":

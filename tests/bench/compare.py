@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""Load and save of the benchmark drawing, ours against ezdxf's, in one run on one machine.
+
+Makes the drawing once (make_drawing.py, cached), runs the Google Benchmark figures of kv_bench
+on it, times `cadhost --open FILE --save OUT` (each run a child process: wall time and peak
+memory) and ezdxf's readfile + saveas on the same file, and prints the ratio of the times and
+our peak memory as a multiple of the file's size.
+
+    compare.py --bench KV_BENCH --cadhost CADHOST --cache DIR [--runs N] [kv_bench args...]
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+MAKER = os.path.join(HERE, "make_drawing.py")
+COUNT, SEED = 100000, 8
+
+# Run in a child interpreter, so that ezdxf's memory and start-up are its own.
+EZDXF_RUN = """
+import sys, time, ezdxf
+start = time.perf_counter()
+doc = ezdxf.readfile(sys.argv[1])
+doc.saveas(sys.argv[2])
+print(time.perf_counter() - start)
+"""
+
+
+def drawing(cache):
+    """The cached drawing, made again when the maker changed since."""
+    os.makedirs(cache, exist_ok=True)
+    path = os.path.join(cache, "bench-%d-seed%d.dxf" % (COUNT, SEED))
+    if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(MAKER):
+        print("compare: making %s with ezdxf (once)..." % os.path.relpath(path, ROOT), file=sys.stderr, flush=True)
+        partial = path + ".part"
+        subprocess.run([sys.executable, MAKER, partial, "--count", str(COUNT), "--seed", str(SEED)], check=True)
+        os.replace(partial, path)
+    return path
+
+
+def run_child(argv):
+    """Wall time and peak resident memory (bytes) of one child process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    err = child.stderr.read().decode(errors="replace")
+    child.stderr.close()
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit("compare: %s failed (%d): %s" % (" ".join(argv), child.returncode, err.strip()))
+    return elapsed, usage.ru_maxrss * 1024
+
+
+def ezdxf_time(path, out):
+    result = subprocess.run([sys.executable, "-c", EZDXF_RUN, path, out], check=True,
+                            stdout=subprocess.PIPE, text=True)
+    return float(result.stdout.split()[-1])
+
+
+def benchmark_figures(bench, path, extra, json_out):
+    env = dict(os.environ, KV_BENCH_DRAWING=path)
+    argv = [bench, "--benchmark_out=" + json_out, "--benchmark_out_format=json"] + extra
+    subprocess.run(argv, env=env, check=True)
+    with open(json_out) as f:
+        report = json.load(f)
+    # The fastest repetition of each benchmark, in seconds.
+    fastest = {}
+    for b in report.get("benchmarks", []):
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        seconds = b["real_time"] / {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[b["time_unit"]]
+        name = re.sub(r"/repeats:\d+", "", b.get("run_name", b["name"]))
+        fastest[name] = min(seconds, fastest.get(name, seconds))
+    return fastest
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench", required=True)
+    parser.add_argument("--cadhost", required=True)
+    parser.add_argument("--cache", required=True)
+    parser.add_argument("--runs", type=int, default=5, help="cadhost runs (the fastest counts)")
+    parser.add_argument("--ezdxf-runs", type=int, default=2, help="ezdxf runs (the fastest counts)")
+    args, extra = parser.parse_known_args()
+
+    path = drawing(args.cache)
+    size = os.path.getsize(path)
+    with tempfile.TemporaryDirectory(prefix="kv-bench-") as tmp:
+        figures = benchmark_figures(args.bench, path, extra, os.path.join(tmp, "bench.json"))
+        out = os.path.join(tmp, "out.dxf")
+        cadhost = [run_child([args.cadhost, "--open", path, "--save", out]) for _ in range(args.runs)]
+        ez = min(ezdxf_time(path, os.path.join(tmp, "ezdxf.dxf")) for _ in range(args.ezdxf_runs))
+
+    ours = min(t for t, _ in cadhost)
+    peak = max(m for _, m in cadhost)
+    mb = 1024.0 * 1024.0
+    sys.stdout.flush()
+    print()
+    print("Load and save of %s (%.1f MiB, %d entities)" % (os.path.relpath(path, ROOT), size / mb, COUNT))
+    print("  ezdxf readfile + saveas           %8.3f s   (fastest of %d)" % (ez, args.ezdxf_runs))
+    seconds = figures.get("BM_FileLoadSave/real_time")
+    if seconds:
+        print("  loadDxf + saveDxf (kv_bench)      %8.3f s   ezdxf / ours = %5.1f   (fastest repetition)"
+              % (seconds, ez / seconds))
+    print("  cadhost --open FILE --save OUT    %8.3f s   ezdxf / ours = %5.1f   (fastest of %d)"
+          % (ours, ez / ours, args.runs))
+    print("  cadhost peak memory               %8.1f MiB = %.2f x the file" % (peak / mb, peak / size))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
