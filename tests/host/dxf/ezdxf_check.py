@@ -379,6 +379,19 @@ def written_variables(path):
     return _variables[path]
 
 
+# ezdxf sets these to the time of reading whenever it loads a file, so they are compared as the
+# files hold them.
+RESET_ON_READ = {"$TDCREATE"}
+
+
+def written_header_value(path, name):
+    pairs = written_pairs(path)
+    for i, (code, value) in enumerate(pairs):
+        if code == "9" and value == name:
+            return [v for _, v in pairs[i + 1:i + 4] if _ != "9"][:1]
+    return None
+
+
 def kept_compare(src_path, out_path, changed=False):
     src = ezdxf.readfile(src_path)
     audit(out_path)
@@ -389,6 +402,11 @@ def kept_compare(src_path, out_path, changed=False):
             continue  # ezdxf makes up what the file does not have
         if name not in out.header:
             fail("header variable " + name + " is missing")
+        if name in RESET_ON_READ:
+            mine, theirs = written_header_value(src_path, name), written_header_value(out_path, name)
+            if theirs is None or float(mine[0]) != float(theirs[0]):
+                fail(f"header variable {name}: {mine} became {theirs}")
+            continue
         if not close(src.header[name], out.header[name]):
             fail(f"header variable {name}: {src.header[name]} became {out.header[name]}")
     tables = ["layers", "linetypes", "styles", "dimstyles", "views", "ucs", "appids", "viewports", "block_records"]
