@@ -13,48 +13,20 @@
 #include "host/database.h"
 #include "host/dxf.h"
 
+#include "dxf_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("kv-dxf-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
+using kvtest::checker;
+using kvtest::slurp;
+using kvtest::spit;
+using kvtest::TempDir;
 
-private:
-    fs::path path_;
-};
 
-// Runs the ezdxf checker; answers its exit status and puts what it printed into `output`.
-int checker(const std::string& args, std::string& output) {
-    const std::string cmd = std::string(KV_PYTHON3) + " " + KV_TEST_DATA + "/host/dxf/ezdxf_check.py " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    output.clear();
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-void spit(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<AcDbEntity*> modelEntities(AcDbDatabase& db) {
     std::vector<AcDbEntity*> out;

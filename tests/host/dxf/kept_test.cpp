@@ -13,49 +13,24 @@
 #include "host/database.h"
 #include "host/dxf.h"
 
+#include "dxf_test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("kv-kept-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+using kvtest::cadhostBin;
+using kvtest::checker;
+using kvtest::run;
+using kvtest::slurp;
+using kvtest::TempDir;
 
-private:
-    fs::path path_;
-};
 
-// Runs a command; answers its exit status and what it printed on stdout and stderr.
-int run(const std::string& cmd, std::string& output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    output.clear();
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string shellWord(const std::string& s) { return "'" + s + "'"; }
 
-int checker(const std::string& args, std::string& output) {
-    return run(std::string(KV_PYTHON3) + " " + KV_TEST_DATA + "/host/dxf/ezdxf_check.py " + args, output);
-}
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
-std::string cadhostBin() { return std::string(KV_BIN_DIR) + "/cadhost"; }
 
 // ---------------------------------------------------------------------------------------------
 
