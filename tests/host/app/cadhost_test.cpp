@@ -60,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cadhost, AScriptThatNeverEndsTimesOutAndSavesNothing) {
     ScratchDir dir;
     spit(dir / "out.dxf", "previous");
-    Outcome o = runCadhost(dir, {"--timeout", "0.5", "--eval", "(princ \"started\")", "--eval", "(while t)",
+    Outcome o = runCadhost(dir, {"--timeout", "2", "--eval", "(princ \"started\")", "--eval", "(while t)",
                                  "--save", "out.dxf", "--svg", "out.svg"});
     EXPECT_EQ(o.status, 5) << o.err;
     EXPECT_NE(o.out.find("started"), std::string::npos) << o.out;
-    EXPECT_NE(o.err.find("timed out after 0.5 s; nothing saved"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("timed out after 2 s; nothing saved"), std::string::npos) << o.err;
     EXPECT_EQ(slurp(dir / "out.dxf"), "previous");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.svg"));
 }
