@@ -23,7 +23,11 @@ std::string DxfError::text() const {
     return s + ": " + message;
 }
 
-bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db, DxfError& err) {
+namespace {
+
+// Parses, checks and builds. `text`, when given, is the buffer `data` lies in: it is freed once
+// the records hold everything, so the file's bytes are not kept beside the database being built.
+bool load(std::string_view data, std::string* text, const std::string& name, AcDbDatabase& db, DxfError& err) {
     err = DxfError{name, 0, "", ""};
     dxf::Drawing drawing;
     try {
@@ -34,6 +38,7 @@ bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatab
         err.message = f.message;
         return false;
     }
+    if (text != nullptr) std::string().swap(*text);
     for (const auto& [type, count] : drawing.dropped) {
         if (!err.dropped.empty()) err.dropped += ", ";
         err.dropped += std::to_string(count) + " " + type;
@@ -41,6 +46,12 @@ bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatab
     dxf::buildDatabase(drawing, db);
     db.setFilename(name);
     return true;
+}
+
+}  // namespace
+
+bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db, DxfError& err) {
+    return load(data, nullptr, name, db, err);
 }
 
 bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
@@ -78,7 +89,7 @@ bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
         err = DxfError{path, 0, "cannot read the drawing", ""};
         return false;
     }
-    return loadDxfFromMemory(text, path, db, err);
+    return load(text, &text, path, db, err);
 }
 
 std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision, std::string* notWritten) {
