@@ -2,6 +2,8 @@
 // layers are left out, the view box holds what was drawn.
 #include <gtest/gtest.h>
 
+#include "svg_drawing_fixture.h"
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -16,56 +18,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class SvgTest : public ::testing::Test {
+class SvgTest : public kvtest::SvgDrawingTest {
 protected:
     void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = std::make_unique<AcDbDatabase>(true);
+        SvgDrawingTest::SetUp();
         addLayer("SHOWN", 5, false, false);
         addLayer("OFF", 2, true, false);
         addLayer("FROZEN", 4, false, true);
-    }
-    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
-
-    void addLayer(const char* name, int colour, bool off, bool frozen) {
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbLayerTableRecord;
-        rec->setName(name);
-        AcCmColor c;
-        c.setColorIndex(static_cast<Adesk::UInt16>(colour));
-        rec->setColor(c);
-        rec->setIsOff(off);
-        rec->setIsFrozen(frozen);
-        EXPECT_EQ(table->add(rec), Acad::eOk);
-        if (rec->isWriteEnabled()) rec->close();  // a new record stays open, as in the real host
-        table->close();
-    }
-
-    // Appends to the block (model space by default); answers the entity's handle.
-    std::string add(AcDbEntity* ent, const char* layer = "0", int colour = 256, AcDbObjectId block = {}) {
-        AcDbBlockTableRecord* space = nullptr;
-        EXPECT_EQ(acdbOpenObject(space, block.isNull() ? db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(space->appendAcDbEntity(id, ent), Acad::eOk);
-        EXPECT_EQ(ent->setLayer(layer), Acad::eOk) << layer;
-        ent->setColorIndex(static_cast<Adesk::UInt16>(colour));
-        ent->close();
-        space->close();
-        return id.handle().toString();
-    }
-
-    AcDbObjectId addBlock(const char* name) {
-        AcDbBlockTable* table = nullptr;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbBlockTableRecord;
-        rec->setName(name);
-        AcDbObjectId id;
-        EXPECT_EQ(table->add(id, rec), Acad::eOk);
-        if (rec->isWriteEnabled()) rec->close();
-        table->close();
-        return id;
     }
 
     // The drawn element of an entity: the line of the SVG that carries its handle.
@@ -76,8 +35,6 @@ protected:
         const auto begin = svg.rfind('\n', at) + 1;
         return svg.substr(begin, svg.find('\n', at) - begin);
     }
-
-    std::unique_ptr<AcDbDatabase> db;
 };
 
 TEST_F(SvgTest, ArcsAndBulgesAreSvgArcsWithTheirSweep) {

@@ -3,6 +3,8 @@
 // hole shown at the scale of the drawing; other polylines get none of it.
 #include <gtest/gtest.h>
 
+#include "svg_drawing_fixture.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -259,41 +261,17 @@ Arrowhead arrowheadOf(const Node& node) {
 
 bool hasClass(const Node& n, const std::string& cls) { return n.attr("class") == cls; }
 
-class SvgWirePathTest : public ::testing::Test {
+class SvgWirePathTest : public kvtest::SvgDrawingTest {
 protected:
     void SetUp() override {
-        cadhost::resetSession();
-        cadhost::resetStrictFaults();
-        db = std::make_unique<AcDbDatabase>(true);
+        SvgDrawingTest::SetUp();
         addLayer("WIRE", 4, false);
         addLayer("CONTOUR", 1, false);
         addLayer("OFF", 2, true);
     }
-    void TearDown() override { EXPECT_EQ(cadhost::strictFaults(), 0) << cadhost::strictFaultLog(); }
-
-    void addLayer(const char* name, int colour, bool off) {
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbLayerTableRecord;
-        rec->setName(name);
-        AcCmColor c;
-        c.setColorIndex(static_cast<Adesk::UInt16>(colour));
-        rec->setColor(c);
-        rec->setIsOff(off);
-        EXPECT_EQ(table->add(rec), Acad::eOk);
-        if (rec->isWriteEnabled()) rec->close();
-        table->close();
-    }
 
     std::string append(AcDbEntity* ent, const char* layer, AcDbObjectId block = {}) {
-        AcDbBlockTableRecord* space = nullptr;
-        EXPECT_EQ(acdbOpenObject(space, block.isNull() ? db->modelSpaceId() : block, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId id;
-        EXPECT_EQ(space->appendAcDbEntity(id, ent), Acad::eOk);
-        EXPECT_EQ(ent->setLayer(layer), Acad::eOk) << layer;
-        ent->close();
-        space->close();
-        return id.handle().toString();
+        return add(ent, layer, 256, block);
     }
 
     static void setData(AcDbEntity* ent, resbuf* list) {
@@ -318,18 +296,6 @@ protected:
             setData(pline, acutBuildList(1001, "WIROIL", 1002, "{", 1003, digit, 1040, oilHeight, 1042, 0.0, 1002,
                                          "}", 0));
         return append(pline, layer, block);
-    }
-
-    AcDbObjectId addBlock(const char* name) {
-        AcDbBlockTable* table = nullptr;
-        EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbBlockTableRecord;
-        rec->setName(name);
-        AcDbObjectId id;
-        EXPECT_EQ(table->add(id, rec), Acad::eOk);
-        if (rec->isWriteEnabled()) rec->close();
-        table->close();
-        return id;
     }
 
     // The drawing as XML; no result buffer is left behind by reading the paths' data.
@@ -366,7 +332,6 @@ protected:
         return groups.empty() ? 0.0 : groups[0]->number("stroke-width");
     }
 
-    std::unique_ptr<AcDbDatabase> db;
     std::string svg;
 };
 
