@@ -71,7 +71,7 @@ void BM_DxfParseOnly(benchmark::State& state) {
     const std::string& text = drawingText();
     for (auto _ : state) {
         Drawing d = parseDrawing(text);
-        benchmark::DoNotOptimize(d.modelSpace.data());
+        benchmark::DoNotOptimize(d.modelSpace.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }

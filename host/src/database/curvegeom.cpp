@@ -330,7 +330,12 @@ void bulgeChain(const std::vector<BulgeVertex>& verts, bool closed, const AcGeVe
 }  // namespace
 
 bool piecesOf(const AcDbEntity* ent, PieceCurve& out) {
+    // The pieces keep their room, so that a caller walking many curves with one PieceCurve
+    // does not allocate for each.
+    std::vector<Piece> room = std::move(out.pieces);
+    room.clear();
     out = PieceCurve();
+    out.pieces = std::move(room);
     if (const auto* line = AcDbLine::cast(ent)) {
         const AcGePoint3d a = line->startPoint(), b = line->endPoint();
         const double len = a.distanceTo(b);

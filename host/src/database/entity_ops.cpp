@@ -29,7 +29,8 @@ void textBox(const AcGePoint3d& origin, const AcGeVector3d& normal, double rotat
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
     assertReadEnabled();
     AcDbExtents ext;
-    PieceCurve pc;
+    // Extents of a whole drawing are asked for entity after entity: one PieceCurve serves them.
+    thread_local PieceCurve pc;
     if (cadhost::piecesOf(this, pc)) {
         if (!pc.valid) return Acad::eInvalidExtents;
         cadhost::addExtents(pc, ext);

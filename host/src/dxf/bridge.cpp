@@ -113,7 +113,7 @@ std::vector<XApp> xdataRecords(const resbuf* rb) {
 
 class Builder {
 public:
-    Builder(const Drawing& d, AcDbDatabase& db) : mIn(d), mDb(db) {}
+    Builder(Drawing& d, AcDbDatabase& db) : mIn(d), mDb(db) {}
     void run();
 
 private:
@@ -122,12 +122,14 @@ private:
     void appids();
     void blockRecords();
     AcDbEntity* makeEntity(const Entity& e);
-    void fill(AcDbBlockTableRecord* record, const std::vector<Entity>& entities);
+    // Builds the entities into the record, freeing each record once it is in the database, so
+    // that a large drawing is not held twice.
+    void fill(AcDbBlockTableRecord* record, EntityList& entities);
     void groups();
     void ensureLayer(const std::string& name);
     void ensureLinetype(const std::string& name);
 
-    const Drawing& mIn;
+    Drawing& mIn;  // its entity lists are emptied as they are built
     AcDbDatabase& mDb;
     std::map<std::string, AcDbObjectId> mBlocks;  // upper-case name -> record
     std::unordered_map<std::string, AcDbObjectId> mLayerIds;  // as entities spell them
@@ -214,7 +216,7 @@ void Builder::appids() {
     };
     for (const AppIdRec& r : mIn.appids) add(r.name, r.handle);
     // Every application with data in the file is registered, listed or not.
-    auto fromEntities = [&](const std::vector<Entity>& list) {
+    auto fromEntities = [&](const EntityList& list) {
         for (const Entity& e : list)
             for (const XApp& a : e.common.xdata)
                 if (!table->has(a.name.c_str())) add(a.name, 0);
@@ -364,8 +366,9 @@ AcDbEntity* Builder::makeEntity(const Entity& e) {
     }, e.geometry);
 }
 
-void Builder::fill(AcDbBlockTableRecord* record, const std::vector<Entity>& entities) {
-    for (const Entity& e : entities) {
+void Builder::fill(AcDbBlockTableRecord* record, EntityList& entities) {
+    for (; !entities.empty(); entities.pop_front()) {
+        const Entity& e = entities.front();
         AcDbEntity* ent = makeEntity(e);
         const Common& c = e.common;
         AcDbObjectId id;
@@ -432,7 +435,7 @@ void Builder::run() {
     layers();
     // Layers and linetypes that entities name without the file listing them.
     std::unordered_set<std::string> layersSeen, linetypesSeen;
-    auto referenced = [&](const std::vector<Entity>& list) {
+    auto referenced = [&](const EntityList& list) {
         for (const Entity& e : list) {
             const std::string& layer = e.common.layer.empty() ? std::string("0") : e.common.layer;
             if (layersSeen.insert(layer).second) ensureLayer(layer);
@@ -444,7 +447,7 @@ void Builder::run() {
     for (const BlockRec& b : mIn.blocks) referenced(b.entities);
     appids();
     blockRecords();
-    for (const BlockRec& b : mIn.blocks) {
+    for (BlockRec& b : mIn.blocks) {
         AcDbBlockTableRecord* rec = nullptr;
         if (acdbOpenObject(rec, mBlocks[upper(b.name)], AcDb::kForWrite) != Acad::eOk) continue;
         fill(rec, b.entities);
@@ -775,26 +778,31 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
     }
     for (auto* r : records(db.regAppTableId())) d.appids.push_back({r->name(), handleOf(r), 0});
     d.kept = db.keptDrawing();
-    const bool attributes = d.kept && !d.kept->attributes.empty();
-    const bool sequenceEnds = d.kept && !d.kept->sequenceEnds.empty();
+    // One entity as a record, with what the file kept beside it; false when it has no record.
+    auto recordOf = [kept = d.kept](AcDbObjectId id, Entity& e, Extents* box) {
+        if (id.isErased()) return false;
+        auto* ent = AcDbEntity::cast(peekObject(id));
+        if (entityRecord(ent, e)) {
+            if (box) box->add(e, ent);
+            if (kept && !kept->attributes.empty())
+                if (auto* n = std::get_if<Insert>(&e.geometry))
+                    if (auto it = kept->attributes.find(id); it != kept->attributes.end()) n->attributes = it->second;
+            if (kept && !kept->sequenceEnds.empty())
+                if (auto* p = std::get_if<Polyline>(&e.geometry))
+                    if (auto it = kept->sequenceEnds.find(id); it != kept->sequenceEnds.end()) p->seqendHandle = it->second;
+            return true;
+        }
+        if (auto* k = KeptEntity::cast(ent)) {
+            keptRecord(k, e);
+            return true;
+        }
+        return false;
+    };
     Extents extents;
-    auto entities = [&](const AcDbBlockTableRecord* rec, std::vector<Entity>& out, Extents* box = nullptr) {
-        out.reserve(rec->entityIds().size());
+    auto entities = [&](const AcDbBlockTableRecord* rec, EntityList& out) {
         for (AcDbObjectId id : rec->entityIds()) {
-            if (id.isErased()) continue;
             Entity e;
-            auto* ent = AcDbEntity::cast(peekObject(id));
-            if (entityRecord(ent, e)) {
-                if (box) box->add(e, ent);
-                if (auto* n = std::get_if<Insert>(&e.geometry); n && attributes)
-                    if (auto it = d.kept->attributes.find(id); it != d.kept->attributes.end()) n->attributes = it->second;
-                if (auto* p = std::get_if<Polyline>(&e.geometry); p && sequenceEnds)
-                    if (auto it = d.kept->sequenceEnds.find(id); it != d.kept->sequenceEnds.end()) p->seqendHandle = it->second;
-                out.push_back(std::move(e));
-            } else if (auto* k = KeptEntity::cast(ent)) {
-                keptRecord(k, e);
-                out.push_back(std::move(e));
-            }
+            if (recordOf(id, e, nullptr)) out.push_back(std::move(e));
         }
     };
     for (auto* r : records(db.blockTableId())) {
@@ -802,7 +810,19 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         const std::string& name = b->name();
         if (isModelSpace(name)) {
             d.modelSpaceHandle = handleOf(b);
-            entities(b, d.modelSpace, &extents);
+            // Model space is walked here for its extents and again as it is written, a record at
+            // a time: a save does not hold a record of every entity beside the database.
+            for (AcDbObjectId id : b->entityIds()) {
+                Entity e;
+                recordOf(id, e, &extents);
+            }
+            d.modelSource = [b, recordOf](const std::function<void(const Entity&)>& fn) {
+                HostAccess walking;
+                for (AcDbObjectId id : b->entityIds()) {
+                    Entity e;
+                    if (recordOf(id, e, nullptr)) fn(e);
+                }
+            };
         } else if (upper(name) == "*PAPER_SPACE") {
             d.paperSpaceHandle = handleOf(b);
             entities(b, d.paperSpace);
@@ -841,7 +861,7 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
 void checkDrawing(const Drawing& d) {
     std::map<std::string, const BlockRec*> blocks;
     for (const BlockRec& b : d.blocks) blocks[upper(b.name)] = &b;
-    auto inserts = [&](const std::vector<Entity>& list, const std::function<void(const Entity&, const Insert&)>& fn) {
+    auto inserts = [&](const EntityList& list, const std::function<void(const Entity&, const Insert&)>& fn) {
         for (const Entity& e : list)
             if (auto* n = std::get_if<Insert>(&e.geometry)) fn(e, *n);
     };
@@ -882,7 +902,7 @@ void checkDrawing(const Drawing& d) {
     }
 }
 
-void buildDatabase(const Drawing& drawing, AcDbDatabase& db) {
+void buildDatabase(Drawing& drawing, AcDbDatabase& db) {
     Builder b(drawing, db);
     b.run();
 }

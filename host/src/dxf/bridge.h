@@ -11,10 +11,13 @@ namespace cadhost::dxf {
 void checkDrawing(const Drawing& drawing);
 
 // Builds the drawing into a database made with AcDbDatabase(false). The drawing must have
-// passed checkDrawing. Runs under the host's own access (no opens).
-void buildDatabase(const Drawing& drawing, AcDbDatabase& db);
+// passed checkDrawing. Runs under the host's own access (no opens). The drawing's entity lists
+// are used up: each record is freed once its entity is in the database.
+void buildDatabase(Drawing& drawing, AcDbDatabase& db);
 
-// The database as records: tables, blocks, model space (erased objects left out).
+// The database as records: tables, blocks, model space (erased objects left out). Model space
+// comes as Drawing::modelSource, read from the database while the drawing is written: the
+// database must stay as it is until then.
 Drawing readDatabase(const AcDbDatabase& db);
 
 // One entity as a record; false for classes that have no DXF form here.

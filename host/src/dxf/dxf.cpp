@@ -2,14 +2,16 @@
 #include "host/dxf.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "dxf/bridge.h"
 #include "dxf/records.h"
@@ -18,27 +20,31 @@
 namespace cadhost {
 
 std::string DxfError::text() const {
-    std::string s = "cadhost: " + file;
-    if (line > 0) s += ":" + std::to_string(line);
-    return s + ": " + message;
+    std::string s = "cadhost: ";
+    s += file;
+    if (line > 0) s.append(":").append(std::to_string(line));
+    s.append(": ").append(message);
+    return s;
 }
 
 namespace {
 
-// Parses, checks and builds. `text`, when given, is the buffer `data` lies in: it is freed once
-// the records hold everything, so the file's bytes are not kept beside the database being built.
-bool load(std::string_view data, std::string* text, const std::string& name, AcDbDatabase& db, DxfError& err) {
+// Parses, checks and builds. `release`, when given, frees the text `data` lies in: it is
+// called once the records hold everything, so the file's bytes are not kept beside the
+// database being built. `options` may tell the file's owner what the parser has read.
+bool load(std::string_view data, const std::function<void()>& release, const dxf::ParseOptions& options,
+          const std::string& name, AcDbDatabase& db, DxfError& err) {
     err = DxfError{name, 0, "", ""};
     dxf::Drawing drawing;
     try {
-        drawing = dxf::parseDrawing(data);
+        drawing = dxf::parseDrawing(data, options);
         dxf::checkDrawing(drawing);
     } catch (const dxf::ParseFailure& f) {
         err.line = f.line;
         err.message = f.message;
         return false;
     }
-    if (text != nullptr) std::string().swap(*text);
+    if (release) release();
     for (const auto& [type, count] : drawing.dropped) {
         if (!err.dropped.empty()) err.dropped += ", ";
         err.dropped += std::to_string(count) + " " + type;
@@ -48,10 +54,72 @@ bool load(std::string_view data, std::string* text, const std::string& name, AcD
     return true;
 }
 
+// The file's text. A regular file is mapped read-only; the parser reads it once from start to
+// end, so the pages it has passed are dropped as it goes (they would read back from the file if
+// touched again) and the text never sits whole in memory beside the records. Anything else (a
+// pipe, a device, an empty file) is read into memory.
+class FileText {
+public:
+    ~FileText() { release(); }
+    // False with errno set when the file cannot be opened or read.
+    bool open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                mMapped = static_cast<const char*>(p);
+                mSize = static_cast<std::size_t>(st.st_size);
+                ::madvise(p, mSize, MADV_SEQUENTIAL);
+                ::close(fd);
+                return true;
+            }
+        }
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int e = errno;
+                ::close(fd);
+                errno = e;
+                return false;
+            }
+            mRead.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return true;
+    }
+    std::string_view view() const { return mMapped ? std::string_view(mMapped, mSize) : std::string_view(mRead); }
+    bool mapped() const { return mMapped != nullptr; }
+    // Pages wholly before `consumed`, less a little the reader may still look at, are dropped.
+    void consumed(std::size_t consumed) {
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        if (mMapped == nullptr || consumed <= kBehind) return;
+        const std::size_t upTo = (consumed - kBehind) / page * page;
+        if (upTo > mDropped) ::madvise(const_cast<char*>(mMapped), upTo, MADV_DONTNEED);
+        mDropped = std::max(mDropped, upTo);
+    }
+    void release() {
+        if (mMapped != nullptr) ::munmap(const_cast<char*>(mMapped), mSize);
+        mMapped = nullptr;
+        std::string().swap(mRead);
+    }
+
+private:
+    static constexpr std::size_t kBehind = 1 << 16;
+    const char* mMapped = nullptr;
+    std::size_t mSize = 0;
+    std::size_t mDropped = 0;
+    std::string mRead;
+};
+
 }  // namespace
 
 bool loadDxfFromMemory(std::string_view data, const std::string& name, AcDbDatabase& db, DxfError& err) {
-    return load(data, nullptr, name, db, err);
+    return load(data, nullptr, {}, name, db, err);
 }
 
 bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
@@ -61,35 +129,14 @@ bool loadDxf(const std::string& path, AcDbDatabase& db, DxfError& err) {
         err = DxfError{path, 0, "cannot open the drawing: it is a folder", ""};
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileText text;
+    if (!text.open(path)) {
         err = DxfError{path, 0, std::string("cannot open the drawing: ") + std::strerror(errno), ""};
         return false;
     }
-    // Read into one buffer of the file's size, so the text is held once; a pipe has no size
-    // and is read as a stream.
-    std::string text;
-    bool read = false;
-    if (in.seekg(0, std::ios::end)) {
-        const std::streamoff size = in.tellg();
-        if (size >= 0 && in.seekg(0)) {
-            text.resize(static_cast<std::size_t>(size));
-            read = in.read(text.data(), size) && in.peek() == std::char_traits<char>::eof();
-        }
-    }
-    if (!read) {
-        in.clear();
-        in.seekg(0);
-        in.clear();
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = std::move(buffer).str();
-    }
-    if (in.bad()) {
-        err = DxfError{path, 0, "cannot read the drawing", ""};
-        return false;
-    }
-    return load(text, &text, path, db, err);
+    dxf::ParseOptions options;
+    if (text.mapped()) options.consumed = [&](std::size_t n) { text.consumed(n); };
+    return load(text.view(), [&] { text.release(); }, options, path, db, err);
 }
 
 std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision, std::string* notWritten) {
@@ -102,30 +149,58 @@ std::string dxfText(const AcDbDatabase& db, DxfVersion version, int precision, s
     return text;
 }
 
+namespace {
+
+// Writes all of `data` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version, std::string& err, int precision) {
-    std::string notice;
-    const std::string text = dxfText(db, version, precision, &notice);
+    dxf::WriteOptions options;
+    options.format = version == DxfVersion::R12 ? dxf::Format::R12 : dxf::Format::R2000;
+    options.precision = precision;
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         err = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = "cannot write " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    auto fail = [&](const std::string& what) {
+        err = what + path + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    // The text goes to the file a piece at a time; only text outside ASCII, whose code page
+    // depends on all of it, is made whole.
+    std::string missing;
+    int writeError = 0;
+    const dxf::Drawing drawing = dxf::readDatabase(db);
+    const bool streamed = dxf::streamDrawing(drawing, options, [&](std::string_view piece) {
+        if (writeError == 0 && !writeAll(fd, piece)) writeError = errno;
+    }, &missing);
+    if (writeError != 0) {
+        errno = writeError;
+        return fail("cannot write ");
     }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
+    if (!streamed) {
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return fail("cannot write ");
+        missing.clear();
+        if (!writeAll(fd, dxf::writeDrawing(drawing, options, &missing))) return fail("cannot write ");
+    }
+    if (::fsync(fd) != 0) return fail("cannot write ");
+    if (::close(fd) != 0) {
         err = "cannot write " + path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
@@ -135,7 +210,7 @@ bool saveDxf(const AcDbDatabase& db, const std::string& path, DxfVersion version
         ::unlink(temp.c_str());
         return false;
     }
-    err = notice;
+    err = missing.empty() ? std::string() : "not written to R12: " + missing;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -146,11 +147,15 @@ std::int64_t keptInt(const RawObject& o, int code, std::int64_t otherwise) {
 
 class Emitter {
 public:
-    Emitter(const Drawing& d, const WriteOptions& o) : mIn(d), mOpt(o), mW(mOut) {
+    // With a sink the text goes there in pieces and run() answers nothing.
+    Emitter(const Drawing& d, const WriteOptions& o, std::function<void(std::string_view)> sink = nullptr)
+        : mIn(d), mOpt(o), mW(mOut), mSink(std::move(sink)) {
         mW.setPrecision(o.precision >= 16 ? 0 : o.precision);
         mR12 = o.format == Format::R12;
     }
     std::string run();
+    // Whether text outside ASCII went to the sink (it then needed the whole text's code page).
+    bool wroteHighBytes() const { return mHighBytes; }
     std::string notWritten() const {
         std::string s;
         for (const auto& [what, n] : mNotWritten) s += (s.empty() ? "" : ", ") + std::to_string(n) + " " + what;
@@ -159,6 +164,11 @@ public:
 
 private:
     void prepare();
+    void flush() {
+        mHighBytes = mHighBytes || hasHighBytes(mOut);
+        mSink(mOut);
+        mOut.clear();
+    }
     std::uint64_t fresh() { return mNext++; }
     void noteMax(std::uint64_t h) { mNext = std::max(mNext, h + 1); }
 
@@ -212,6 +222,10 @@ private:
     WriteOptions mOpt;
     std::string mOut;
     TagWriter mW;
+    std::function<void(std::string_view)> mSink;
+    static constexpr std::size_t kPiece = 1 << 20;
+    bool mHighBytes = false;
+    std::size_t mEstimate = 4096;
     bool mR12 = false;
     bool mPaper = false;  // writing paper-space entities
     std::uint64_t mNext = 1;
@@ -233,8 +247,7 @@ private:
 
 void Emitter::prepare() {
     std::uint64_t later = 0;  // handles the writer gives out while writing entities
-    auto scan = [&](const std::vector<Entity>& list) {
-        for (const Entity& e : list) {
+    auto scanOne = [&](const Entity& e) {
             noteMax(e.common.handle);
             later += e.common.handle == 0;
             if (auto* p = std::get_if<Polyline>(&e.geometry)) {
@@ -251,7 +264,9 @@ void Emitter::prepare() {
             if (parts)
                 for (std::size_t i = std::holds_alternative<Unmodelled>(e.geometry) ? 1 : 0; i < parts->size(); ++i)
                     later += (*parts)[i].handle() == 0;
-        }
+    };
+    auto scan = [&](const EntityList& list) {
+        for (const Entity& e : list) scanOne(e);
     };
     scan(mIn.modelSpace);
     scan(mIn.paperSpace);
@@ -302,8 +317,7 @@ void Emitter::prepare() {
 
     // Names already looked at, so that each distinct name is searched for once.
     std::unordered_set<std::string> seenLayers, seenLinetypes;
-    auto need = [&](const std::vector<Entity>& list) {
-        for (const Entity& e : list) {
+    auto needOne = [&](const Entity& e) {
             const Common& c = e.common;
             if (seenLayers.insert(c.layer).second && findLayer(c.layer) == mLayers.end()) mLayers.push_back(named(LayerRec{}, c.layer));
             if (!c.linetype.empty() && seenLinetypes.insert(c.linetype).second && findLtype(c.linetype) == mLinetypes.end())
@@ -312,9 +326,20 @@ void Emitter::prepare() {
                 if (findApp(a.name) == mApps.end()) mApps.push_back(named(AppIdRec{}, a.name));
             if (auto* t = std::get_if<Text>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
             if (auto* t = std::get_if<MText>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
-        }
+    };
+    auto need = [&](const EntityList& list) {
+        for (const Entity& e : list) needOne(e);
     };
     need(mIn.modelSpace);
+    // Entities made as they are walked are looked at once for both: handles are not handed
+    // out before this point.
+    if (mIn.modelSource)
+        mIn.modelSource([&](const Entity& e) {
+            scanOne(e);
+            needOne(e);
+            mEstimate += 200;
+            if (auto* p = std::get_if<LwPolyline>(&e.geometry)) mEstimate += p->vertices.size() * 60;
+        });
     need(mIn.paperSpace);
     for (const BlockRec& b : mIn.blocks) need(b.entities);
     for (const LayerRec& l : std::vector<LayerRec>(mLayers))
@@ -377,20 +402,26 @@ void Emitter::prepare() {
 }
 
 std::string Emitter::run() {
-    std::size_t estimate = 4096;
     for (const Entity& e : mIn.modelSpace) {
-        estimate += 200;
-        if (auto* p = std::get_if<LwPolyline>(&e.geometry)) estimate += p->vertices.size() * 60;
+        mEstimate += 200;
+        if (auto* p = std::get_if<LwPolyline>(&e.geometry)) mEstimate += p->vertices.size() * 60;
     }
-    mOut.reserve(estimate);
     prepare();
+    // Whole, the text is made once at its size; in pieces, a piece at a time.
+    mOut.reserve(mSink ? kPiece + kPiece / 4 : mEstimate);
     header();
     if (!mR12) classes();
     tables();
     blocks();
+    if (mSink) flush();
     mW.str(0, "SECTION");
     mW.str(2, "ENTITIES");
     for (const Entity& e : mIn.modelSpace) entity(e, mModelRecord);
+    if (mIn.modelSource)
+        mIn.modelSource([&](const Entity& e) {
+            entity(e, mModelRecord);
+            if (mSink && mOut.size() >= kPiece) flush();
+        });
     mPaper = true;
     for (const Entity& e : mIn.paperSpace) entity(e, mPaperRecord);
     mPaper = false;
@@ -408,6 +439,10 @@ std::string Emitter::run() {
         sections();
     }
     mW.str(0, "EOF");
+    if (mSink) {
+        flush();
+        return {};
+    }
     const std::string codepage = encodeForOldFile(mOut);
     if (codepage != "ANSI_1252") {
         const std::string placeholder = "$DWGCODEPAGE\n  3\nANSI_1252\n";
@@ -1300,6 +1335,14 @@ std::string writeDrawing(const Drawing& drawing, const WriteOptions& options, st
     std::string text = e.run();
     if (notWritten) *notWritten = e.notWritten();
     return text;
+}
+
+bool streamDrawing(const Drawing& drawing, const WriteOptions& options, const std::function<void(std::string_view)>& sink,
+                   std::string* notWritten) {
+    Emitter e(drawing, options, sink);
+    e.run();
+    if (notWritten) *notWritten = e.notWritten();
+    return !e.wroteHighBytes();
 }
 
 }  // namespace cadhost::dxf

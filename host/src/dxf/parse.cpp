@@ -54,7 +54,7 @@ private:
 
     // Reads entities until a 0 tag named `end`; returns that tag. Paper-space entities go to
     // `paper` when given; `keepAll` keeps every entity as read (a layout's block).
-    Tag entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener, std::vector<Entity>* paper = nullptr,
+    Tag entityList(EntityList& out, std::string_view end, const Tag& opener, EntityList* paper = nullptr,
                    bool keepAll = false);
     // The entity as a record of its class, or kept as read (then Unmodelled).
     void entity(Body& body, Entity& out, bool keepAll);
@@ -71,6 +71,8 @@ private:
 
     TagReader mReader;
     ParseOptions mOptions;
+    static constexpr std::size_t kReportEvery = 1 << 20;
+    std::size_t mReported = 0;
     Drawing mDrawing;
     std::shared_ptr<KeptDrawing> mKept = std::make_shared<KeptDrawing>();
     bool mLastPaperSpace = false;
@@ -389,13 +391,10 @@ void Parser::blocks(const Tag& section) {
 }
 
 void Parser::entities(const Tag& section) {
-    // Room for one entity per 48 bytes of file, more than a file holds: the list never moves,
-    // and room not taken is never touched.
-    if (mDrawing.modelSpace.empty()) mDrawing.modelSpace.reserve(std::min<std::size_t>(mSize / 48, 1u << 22));
     entityList(mDrawing.modelSpace, "ENDSEC", section, &mDrawing.paperSpace);
 }
 
-Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag& opener, std::vector<Entity>* paper, bool keepAll) {
+Tag Parser::entityList(EntityList& out, std::string_view end, const Tag& opener, EntityList* paper, bool keepAll) {
     Tag t;
     for (;;) {
         if (!mReader.next(t)) fail(mReader.lineCount(), "file ends before the " + std::string(end) + " of the " + std::string(opener.trimmed()) + " begun at line " + std::to_string(opener.line) + " (truncated?)");
@@ -409,6 +408,10 @@ Tag Parser::entityList(std::vector<Entity>& out, std::string_view end, const Tag
         Entity e;
         entity(mBody, e, keepAll);
         (paper && mLastPaperSpace ? *paper : out).push_back(std::move(e));
+        if (mOptions.consumed && mReader.position() - mReported >= kReportEvery) {
+            mReported = mReader.position();
+            mOptions.consumed(mReported);
+        }
     }
 }
 
@@ -908,8 +911,11 @@ Drawing parseDrawing(std::string_view data, const ParseOptions& options) {
     std::size_t firstNonBlank = data.find_first_not_of(" \t\r\n");
     if (firstNonBlank == std::string_view::npos) throw ParseFailure{1, "file is empty"};
     std::string utf8;
-    Parser p(textToUtf8(data, utf8) ? std::string_view(utf8) : data, options);
-    return p.run();
+    if (!textToUtf8(data, utf8)) return Parser(data, options).run();
+    // The converted copy is parsed instead: positions in it are not the caller's.
+    ParseOptions own = options;
+    own.consumed = nullptr;
+    return Parser(utf8, own).run();
 }
 
 }  // namespace cadhost::dxf

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,6 +176,10 @@ struct Entity {
     Geometry geometry;
 };
 
+// Entities as read, in order. Each is its own allocation, so a list that is built once and read
+// once can be freed from its front as it is read, and growing it never moves what it holds.
+using EntityList = std::deque<Entity>;
+
 struct LayerRec {
     std::string name;
     std::uint64_t handle = 0;
@@ -216,7 +222,7 @@ struct BlockRec {
     std::string layer = "0";
     Vec3 base;
     int flags = 0;
-    std::vector<Entity> entities;
+    EntityList entities;
 };
 
 // A group (AcDbGroup); its name is its key in the ACAD_GROUP dictionary.
@@ -244,8 +250,11 @@ struct Drawing {
     std::vector<AppIdRec> appids;
     std::vector<StyleRec> styles;
     std::vector<BlockRec> blocks;      // neither model nor paper space
-    std::vector<Entity> modelSpace;
-    std::vector<Entity> paperSpace;  // of *Paper_Space
+    EntityList modelSpace;
+    // More model-space entities, after those of modelSpace, made one at a time each time the
+    // drawing is walked (a database being written); empty when there are none.
+    std::function<void(const std::function<void(const Entity&)>&)> modelSource;
+    EntityList paperSpace;  // of *Paper_Space
     std::uint64_t modelSpaceHandle = 0;  // block table record of *Model_Space, 0 when unknown
     std::uint64_t paperSpaceHandle = 0;
     std::vector<GroupRec> groups;
@@ -260,6 +269,9 @@ struct Drawing {
 struct ParseOptions {
     // Plain 2-D POLYLINEs of files older than the lightweight polyline are read as one.
     bool convertOldPolylines = true;
+    // Told, between entities, how many bytes of the data are read: the file's text before that
+    // point is not needed again, so a mapped file can give its pages back.
+    std::function<void(std::size_t)> consumed;
 };
 
 // Parses a whole ASCII DXF file. Throws ParseFailure on anything it cannot read.
@@ -273,6 +285,11 @@ struct WriteOptions {
 // Formats a drawing; handles of 0 in the records are given new ones above every handle used.
 // `notWritten` (when given) names what the format cannot hold ("2 HATCH, 1 GROUP").
 std::string writeDrawing(const Drawing& drawing, const WriteOptions& options, std::string* notWritten = nullptr);
+// The same text handed to `sink` in pieces of about a megabyte, so that it is never whole in
+// memory. False when it holds text outside ASCII: that needs the code page of the whole text,
+// so what the sink got is of no use and writeDrawing must make the file instead.
+bool streamDrawing(const Drawing& drawing, const WriteOptions& options, const std::function<void(std::string_view)>& sink,
+                   std::string* notWritten = nullptr);
 
 constexpr double kPi = 3.14159265358979323846;
 

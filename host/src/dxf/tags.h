@@ -44,6 +44,8 @@ public:
     bool peek(Tag& tag);
     void pushBack(const Tag& tag);
     int lineCount() const { return mLine; }
+    // Bytes of the data read so far.
+    std::size_t position() const { return mPos; }
 
 private:
     bool readLine(std::string_view& line);

@@ -118,6 +118,8 @@ std::string decodeEscapes(std::string_view s) {
     return out;
 }
 
+}  // namespace
+
 // True when a byte of the text is not ASCII; whole words at a time, as files are large.
 bool hasHighBytes(std::string_view s) {
     std::size_t i = 0;
@@ -136,8 +138,6 @@ bool hasEscapes(std::string_view s) {
         if (at + 2 < s.size() && (s[at + 1] == 'U' || s[at + 1] == 'u') && s[at + 2] == '+') return true;
     return false;
 }
-
-}  // namespace
 
 bool textToUtf8(std::string_view data, std::string& out) {
     const bool high = hasHighBytes(data);

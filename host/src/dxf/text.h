@@ -18,4 +18,7 @@ bool textToUtf8(std::string_view data, std::string& out);
 // Answers the code page's DXF name for $DWGCODEPAGE.
 std::string encodeForOldFile(std::string& text);
 
+// True when a byte of the text is not ASCII.
+bool hasHighBytes(std::string_view s);
+
 }  // namespace cadhost::dxf
