@@ -116,6 +116,7 @@ Acad::ErrorStatus registerApp(AcDbDatabase* db, const std::string& name);
 // Object slots and the database's private parts, for the classes of this layer.
 struct ObjectSlot {
     static AcDbStub* stub(const AcDbObject* obj) { return obj->mStub; }
+    static const XDataStore* xdata(const AcDbObject* obj) { return obj->mXData.get(); }
     static AcDbDatabase::Impl& impl(AcDbDatabase* db) { return *db->mImpl; }
     static void setOwner(AcDbObject* obj, AcDbObjectId owner) { obj->mOwnerId = owner; }
     // Puts replacement into original's slot; original leaves the database (and is deleted).

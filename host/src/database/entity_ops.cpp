@@ -31,7 +31,10 @@ Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
     AcDbExtents ext;
     // Extents of a whole drawing are asked for entity after entity: one PieceCurve serves them.
     thread_local PieceCurve pc;
-    if (cadhost::piecesOf(this, pc)) {
+    if (const auto* line = AcDbLine::cast(this)) {
+        ext.addPoint(line->startPoint());
+        ext.addPoint(line->endPoint());
+    } else if (cadhost::piecesOf(this, pc)) {
         if (!pc.valid) return Acad::eInvalidExtents;
         cadhost::addExtents(pc, ext);
     } else if (auto smooth = cadhost::smoothOf(this)) {

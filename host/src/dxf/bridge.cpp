@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "database/dbimpl.h"
 #include "database/kept_entity.h"
 #include "dxf/tags.h"
 #include "host/runtime.h"
@@ -77,35 +78,6 @@ resbuf* xdataList(const std::vector<XApp>& apps) {
         }
     }
     return head;
-}
-
-std::vector<XApp> xdataRecords(const resbuf* rb) {
-    std::vector<XApp> out;
-    for (; rb != nullptr; rb = rb->rbnext) {
-        if (rb->restype == 1001) {
-            out.push_back({rb->resval.rstring ? rb->resval.rstring : "", {}});
-            continue;
-        }
-        if (out.empty()) continue;
-        XItem x;
-        x.code = rb->restype;
-        if (x.code >= 1010 && x.code <= 1013) {
-            x.point = {rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]};
-        } else if (x.code >= 1040 && x.code <= 1042) {
-            x.real = rb->resval.rreal;
-        } else if (x.code == 1070) {
-            x.integer = rb->resval.rint;
-        } else if (x.code == 1071) {
-            x.integer = rb->resval.rlong;
-        } else if (x.code == 1004) {
-            if (rb->resval.rbinary.buf && rb->resval.rbinary.clen > 0)
-                x.text.assign(rb->resval.rbinary.buf, static_cast<std::size_t>(rb->resval.rbinary.clen));
-        } else {
-            x.text = rb->resval.rstring ? rb->resval.rstring : "";
-        }
-        out.back().items.push_back(std::move(x));
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,9 +557,24 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
     c.color = ent->colorIndex();
     c.linetype = ent->linetypeName();
     if (c.linetype.size() == 7 && upper(c.linetype) == "BYLAYER") c.linetype.clear();
-    if (resbuf* xd = ent->xData(nullptr)) {
-        c.xdata = xdataRecords(xd);
-        acutRelRb(xd);
+    // Straight from the entity's store: a save reads the extended data of every entity.
+    if (const XDataStore* xd = ObjectSlot::xdata(ent)) {
+        c.xdata.reserve(xd->groups.size());
+        for (const XDataGroup& g : xd->groups) {
+            XApp& app = c.xdata.emplace_back();
+            app.name = g.app;
+            app.items.reserve(g.items.size());
+            for (const XDataItem& item : g.items) {
+                XItem& x = app.items.emplace_back();
+                x.code = item.code;
+                if (x.code >= 1010 && x.code <= 1013) x.point = {item.values[0], item.values[1], item.values[2]};
+                else if (x.code >= 1040 && x.code <= 1042) x.real = item.values[0];
+                else if (x.code == 1070) x.integer = static_cast<short>(item.integer);
+                else if (x.code == 1071) x.integer = item.integer;
+                else if (x.code == 1004) x.text.assign(item.bytes.begin(), item.bytes.end());
+                else x.text = item.text;
+            }
+        }
     }
     if (auto* o = AcDbLine::cast(ent)) {
         out.geometry = Line{R(o->startPoint()), R(o->endPoint()), R(o->normal()), o->thickness()};
@@ -810,12 +797,15 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         const std::string& name = b->name();
         if (isModelSpace(name)) {
             d.modelSpaceHandle = handleOf(b);
-            // Model space is walked here for its extents and again as it is written, a record at
-            // a time: a save does not hold a record of every entity beside the database.
+            // Model space is walked here for its extents and what the writer must know first, and
+            // again as it is written, a record at a time: a save does not hold a record of every
+            // entity beside the database.
+            auto facts = std::make_shared<EntityFacts>();
             for (AcDbObjectId id : b->entityIds()) {
                 Entity e;
-                recordOf(id, e, &extents);
+                if (recordOf(id, e, &extents)) facts->add(e);
             }
+            d.modelSourceFacts = std::move(facts);
             d.modelSource = [b, recordOf](const std::function<void(const Entity&)>& fn) {
                 HostAccess walking;
                 for (AcDbObjectId id : b->entityIds()) {

@@ -247,32 +247,25 @@ private:
 
 void Emitter::prepare() {
     std::uint64_t later = 0;  // handles the writer gives out while writing entities
-    auto scanOne = [&](const Entity& e) {
-            noteMax(e.common.handle);
-            later += e.common.handle == 0;
-            if (auto* p = std::get_if<Polyline>(&e.geometry)) {
-                for (const PolyVertex& v : p->vertices) {
-                    noteMax(v.handle);
-                    later += v.handle == 0;
-                }
-                noteMax(p->seqendHandle);
-                later += p->seqendHandle == 0;
-            }
-            const std::vector<RawObject>* parts = nullptr;
-            if (auto* u = std::get_if<Unmodelled>(&e.geometry)) parts = u->parts.get();
-            else if (auto* n = std::get_if<Insert>(&e.geometry)) parts = n->attributes.get();
-            if (parts)
-                for (std::size_t i = std::holds_alternative<Unmodelled>(e.geometry) ? 1 : 0; i < parts->size(); ++i)
-                    later += (*parts)[i].handle() == 0;
-    };
-    auto scan = [&](const EntityList& list) {
-        for (const Entity& e : list) scanOne(e);
-    };
-    scan(mIn.modelSpace);
-    scan(mIn.paperSpace);
+    EntityFacts inModel, inPaper, inBlocks;
+    for (const Entity& e : mIn.modelSpace) inModel.add(e);
+    for (const Entity& e : mIn.paperSpace) inPaper.add(e);
     for (const BlockRec& b : mIn.blocks) {
         noteMax(b.handle), noteMax(b.beginHandle), noteMax(b.endHandle);
-        scan(b.entities);
+        for (const Entity& e : b.entities) inBlocks.add(e);
+    }
+    std::shared_ptr<const EntityFacts> source = mIn.modelSourceFacts;
+    if (mIn.modelSource && !source) {
+        auto gathered = std::make_shared<EntityFacts>();
+        mIn.modelSource([&](const Entity& e) { gathered->add(e); });
+        source = gathered;
+    }
+    static const EntityFacts none;
+    const std::vector<const EntityFacts*> facts{&inModel, source ? source.get() : &none, &inPaper, &inBlocks};
+    for (const EntityFacts* f : facts) {
+        noteMax(f->highestHandle);
+        later += f->unhandled;
+        mEstimate += f->textSize;
     }
     for (const auto& r : mIn.layers) noteMax(r.handle);
     for (const auto& r : mIn.linetypes) noteMax(r.handle);
@@ -315,33 +308,16 @@ void Emitter::prepare() {
     if (!findStyle("Standard")) mStyles.insert(mStyles.begin(), named(StyleRec{}, "Standard"));
     if (findApp("ACAD") == mApps.end()) mApps.insert(mApps.begin(), named(AppIdRec{}, "ACAD"));
 
-    // Names already looked at, so that each distinct name is searched for once.
-    std::unordered_set<std::string> seenLayers, seenLinetypes;
-    auto needOne = [&](const Entity& e) {
-            const Common& c = e.common;
-            if (seenLayers.insert(c.layer).second && findLayer(c.layer) == mLayers.end()) mLayers.push_back(named(LayerRec{}, c.layer));
-            if (!c.linetype.empty() && seenLinetypes.insert(c.linetype).second && findLtype(c.linetype) == mLinetypes.end())
-                mLinetypes.push_back(named(LinetypeRec{}, c.linetype));
-            for (const XApp& a : c.xdata)
-                if (findApp(a.name) == mApps.end()) mApps.push_back(named(AppIdRec{}, a.name));
-            if (auto* t = std::get_if<Text>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
-            if (auto* t = std::get_if<MText>(&e.geometry); t && !findStyle(t->style)) mStyles.push_back(named(StyleRec{}, t->style));
-    };
-    auto need = [&](const EntityList& list) {
-        for (const Entity& e : list) needOne(e);
-    };
-    need(mIn.modelSpace);
-    // Entities made as they are walked are looked at once for both: handles are not handed
-    // out before this point.
-    if (mIn.modelSource)
-        mIn.modelSource([&](const Entity& e) {
-            scanOne(e);
-            needOne(e);
-            mEstimate += 200;
-            if (auto* p = std::get_if<LwPolyline>(&e.geometry)) mEstimate += p->vertices.size() * 60;
-        });
-    need(mIn.paperSpace);
-    for (const BlockRec& b : mIn.blocks) need(b.entities);
+    for (const EntityFacts* f : facts) {
+        for (const std::string& n : f->layers)
+            if (findLayer(n) == mLayers.end()) mLayers.push_back(named(LayerRec{}, n));
+        for (const std::string& n : f->linetypes)
+            if (findLtype(n) == mLinetypes.end()) mLinetypes.push_back(named(LinetypeRec{}, n));
+        for (const std::string& n : f->apps)
+            if (findApp(n) == mApps.end()) mApps.push_back(named(AppIdRec{}, n));
+        for (const std::string& n : f->styles)
+            if (!findStyle(n)) mStyles.push_back(named(StyleRec{}, n));
+    }
     for (const LayerRec& l : std::vector<LayerRec>(mLayers))
         if (findLtype(l.linetype) == mLinetypes.end()) mLinetypes.push_back(named(LinetypeRec{}, l.linetype));
 
@@ -402,10 +378,6 @@ void Emitter::prepare() {
 }
 
 std::string Emitter::run() {
-    for (const Entity& e : mIn.modelSpace) {
-        mEstimate += 200;
-        if (auto* p = std::get_if<LwPolyline>(&e.geometry)) mEstimate += p->vertices.size() * 60;
-    }
     prepare();
     // Whole, the text is made once at its size; in pieces, a piece at a time.
     mOut.reserve(mSink ? kPiece + kPiece / 4 : mEstimate);
@@ -1329,6 +1301,36 @@ void Emitter::entity(const Entity& e, std::uint64_t owner) {
 }
 
 }  // namespace
+
+void EntityFacts::add(const Entity& e) {
+    auto handle = [&](std::uint64_t h) {
+        highestHandle = std::max(highestHandle, h);
+        unhandled += h == 0;
+    };
+    handle(e.common.handle);
+    if (auto* p = std::get_if<Polyline>(&e.geometry)) {
+        for (const PolyVertex& v : p->vertices) handle(v.handle);
+        handle(p->seqendHandle);
+    }
+    const std::vector<RawObject>* parts = nullptr;
+    if (auto* u = std::get_if<Unmodelled>(&e.geometry)) parts = u->parts.get();
+    else if (auto* n = std::get_if<Insert>(&e.geometry)) parts = n->attributes.get();
+    if (parts)
+        for (std::size_t i = std::holds_alternative<Unmodelled>(e.geometry) ? 1 : 0; i < parts->size(); ++i)
+            unhandled += (*parts)[i].handle() == 0;
+    textSize += 200;
+    if (auto* p = std::get_if<LwPolyline>(&e.geometry)) textSize += p->vertices.size() * 60;
+
+    const Common& c = e.common;
+    if (mLayersSeen.insert(c.layer).second) layers.push_back(c.layer);
+    if (!c.linetype.empty() && mLinetypesSeen.insert(c.linetype).second) linetypes.push_back(c.linetype);
+    for (const XApp& a : c.xdata)
+        if (mAppsSeen.insert(a.name).second) apps.push_back(a.name);
+    const std::string* style = nullptr;
+    if (auto* t = std::get_if<Text>(&e.geometry)) style = &t->style;
+    else if (auto* m = std::get_if<MText>(&e.geometry)) style = &m->style;
+    if (style && mStylesSeen.insert(*style).second) styles.push_back(*style);
+}
 
 std::string writeDrawing(const Drawing& drawing, const WriteOptions& options, std::string* notWritten) {
     Emitter e(drawing, options);

@@ -180,6 +180,19 @@ struct Entity {
 // once can be freed from its front as it is read, and growing it never moves what it holds.
 using EntityList = std::deque<Entity>;
 
+// What the writer must know of entities before it writes the first: the handles they hold and
+// the table records they name.
+struct EntityFacts {
+    std::uint64_t highestHandle = 0;
+    std::uint64_t unhandled = 0;  // handles to give out as they are written
+    std::size_t textSize = 0;     // about the size of their text
+    std::vector<std::string> layers, linetypes, apps, styles;  // each name once, in order met
+    void add(const Entity& e);
+
+private:
+    std::unordered_set<std::string> mLayersSeen, mLinetypesSeen, mAppsSeen, mStylesSeen;
+};
+
 struct LayerRec {
     std::string name;
     std::uint64_t handle = 0;
@@ -254,6 +267,8 @@ struct Drawing {
     // More model-space entities, after those of modelSpace, made one at a time each time the
     // drawing is walked (a database being written); empty when there are none.
     std::function<void(const std::function<void(const Entity&)>&)> modelSource;
+    // modelSource's entities, gathered by the walk that made the source.
+    std::shared_ptr<const EntityFacts> modelSourceFacts;
     EntityList paperSpace;  // of *Paper_Space
     std::uint64_t modelSpaceHandle = 0;  // block table record of *Model_Space, 0 when unknown
     std::uint64_t paperSpaceHandle = 0;
