@@ -4,7 +4,6 @@
 #include "common/placeholders.h"
 
 #include "conversion/ellipseconversion.h"
-#include "conversion/linkpolyline.h"
 #include "conversion/splineconversion.h"
 #include "conversion/twopointfillet.h"
 #include "utilities/axispoints.h"
@@ -43,9 +42,6 @@ void MakeEmptySet(ads_name ss)
 }  // namespace
 
 // Commands.
-void CmdConvertEllipse() { NotAvailableYet("CONVERTELLIPSE"); }
-void CmdConvertSpline() { NotAvailableYet("CONVERTSPLINE"); }
-void CmdLinkPolyline() { NotAvailableYet("LINKPOLYLINE"); }
 
 // Wire cut.
 void LispAwPath(const resbuf*, std::vector<AcDbObjectId>& pathIds, bool& asSet)
@@ -86,8 +82,6 @@ void LispPOffset(const resbuf*) { NotAvailableYet("tzk_poffset"); }
 void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
 
 // Curve conversion and joining.
-void LispSpline(const resbuf*) { NotAvailableYet("tzk_spline"); }
-void LispLinkPolyline(const resbuf*) { NotAvailableYet("tzk_linkpolyline"); }
 void LispTwoPr(const resbuf*) { NotAvailableYet("tzk_2pr"); }
 
 // Drawing utilities.

@@ -1,6 +1,7 @@
 #include "common/polyedit.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/dbutils.h"
 #include "common/geomhelpers.h"
@@ -142,33 +143,66 @@ namespace {
 
 // Slack of the band tests, so that vertices exactly on the band's edge count as inside.
 constexpr double kBandSlack = 1e-5;
+// A segment this curved is an arc: the thinning keeps both of its vertices.
+constexpr double kArcBulge = 1e-6;
+
+// A vertex as the thinning reads it: the run tests look only at the points and bulges, the
+// polyline is written again once, with what it keeps.
+struct ThinVertex {
+    AcGePoint2d point2d;
+    AcGePoint3d point;
+    double bulge = 0.0;
+    double startWidth = 0.0, endWidth = 0.0;
+};
+
+bool EndsAnArc(const std::vector<ThinVertex>& v, unsigned int index)
+{
+    return std::fabs(v[index].bulge) >= kArcBulge || (index > 0 && std::fabs(v[index - 1].bulge) >= kArcBulge);
+}
+
+// The anchor's view of the vertices after it: the angle and distance of each from the anchor,
+// worked out once however many chords they are tested against.
+struct AnchorView {
+    unsigned int anchor = 0;
+    std::vector<double> angle, distance;  // by index - anchor
+    void reset(unsigned int a)
+    {
+        anchor = a;
+        angle.clear();
+        distance.clear();
+    }
+    void reach(const std::vector<ThinVertex>& v, unsigned int k)
+    {
+        while (anchor + angle.size() <= k) {
+            const AcGePoint3d& c = v[anchor + angle.size()].point;
+            angle.push_back(GetAngle(v[anchor].point, c));
+            distance.push_back(Distance3d(v[anchor].point, c));
+        }
+    }
+};
 
 // Every vertex strictly between anchor and end lies within tol of the chord anchor-end: beside
 // the chord within tol when it projects onto it, else within tol of the end it lies beyond.
-bool RunWithinBand(const AcDbPolyline* polyline, unsigned int anchor, unsigned int end, double tol)
+bool RunWithinBand(const std::vector<ThinVertex>& v, AnchorView& view, unsigned int end, double tol)
 {
-    const AcGePoint3d a = VertexPoint(polyline, anchor);
-    const AcGePoint3d b = VertexPoint(polyline, end);
-    const double direction = GetAngle(a, b);
-    const double chord = Distance3d(a, b);
+    const unsigned int anchor = view.anchor;
+    view.reach(v, end);
+    const AcGePoint3d& b = v[end].point;
+    const double direction = view.angle[end - anchor];
+    const double chord = view.distance[end - anchor];
     for (unsigned int k = anchor + 1; k < end; ++k) {
-        const AcGePoint3d c = VertexPoint(polyline, k);
-        const double r = Distance3d(a, c);
-        const double e = GetAngle(a, c) - direction;
+        if (EndsAnArc(v, k)) return false;
+        const double r = view.distance[k - anchor];
+        const double e = view.angle[k - anchor] - direction;
         const double offset = std::fabs(std::sin(e) * r);
         const double run = std::cos(e) * r;  // negative when C lies behind the anchor
         bool within = false;
         if (run < -kBandSlack) within = tol - r >= kBandSlack;  // a run doubling back keeps its turn
         else if (chord - run > -kBandSlack) within = tol - offset >= kBandSlack;
-        else within = tol - Distance3d(b, c) >= kBandSlack;
+        else within = tol - Distance3d(b, v[k].point) >= kBandSlack;
         if (!within) return false;
     }
     return true;
-}
-
-void RemoveBetween(AcDbPolyline* polyline, unsigned int anchor, unsigned int end)
-{
-    for (unsigned int k = end; k > anchor + 1; --k) polyline->removeVertexAt(anchor + 1);
 }
 
 }  // namespace
@@ -176,24 +210,48 @@ void RemoveBetween(AcDbPolyline* polyline, unsigned int anchor, unsigned int end
 void ReducePolylineVertices(AcDbPolyline* polyline, double tol)
 {
     if (polyline == nullptr || polyline->numVerts() < 3) return;
-    for (unsigned int anchor = 0; anchor + 2 < polyline->numVerts(); ++anchor) {
+    const unsigned int n = polyline->numVerts();
+    std::vector<ThinVertex> v(n);
+    for (unsigned int k = 0; k < n; ++k) {
+        polyline->getPointAt(k, v[k].point2d);
+        v[k].point = VertexPoint(polyline, k);
+        v[k].bulge = VertexBulge(polyline, k);
+        polyline->getWidthsAt(k, v[k].startWidth, v[k].endWidth);
+    }
+    // Each anchor's run is decided on the vertices as given: what a run removes lies between its
+    // anchor and its kept end, which becomes the next anchor, so no later test sees a removal.
+    std::vector<unsigned int> kept{0};
+    unsigned int anchor = 0;
+    AnchorView view;
+    while (anchor + 2 < n) {
+        view.reset(anchor);
         unsigned int candidate = anchor + 2;
+        unsigned int end = 0;
         for (;;) {
-            const unsigned int last = polyline->numVerts() - 1;
-            const bool held = RunWithinBand(polyline, anchor, candidate, tol);
-            if (candidate == last) {
+            const bool held = RunWithinBand(v, view, candidate, tol);
+            if (candidate == n - 1) {
                 // The final run is judged like every other: against the chord to the last vertex.
                 // When it holds, the whole run goes; when not, the last end whose band held stays.
-                RemoveBetween(polyline, anchor, held ? candidate : candidate - 1);
+                end = held ? candidate : candidate - 1;
                 break;
             }
             if (held) {
                 ++candidate;
                 continue;
             }
-            RemoveBetween(polyline, anchor, candidate - 1);
+            end = candidate - 1;
             break;
         }
+        anchor = end;
+        kept.push_back(anchor);
+    }
+    for (unsigned int k = anchor + 1; k < n; ++k) kept.push_back(k);
+    if (kept.size() == n) return;
+    // Written again once: removing vertex after vertex would move the rest each time.
+    polyline->reset(true, 1);
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+        const ThinVertex& t = v[kept[k]];
+        polyline->addVertexAt(polyline->numVerts(), t.point2d, t.bulge, t.startWidth, t.endWidth);
     }
 }
 

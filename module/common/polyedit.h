@@ -23,7 +23,7 @@ void MergeOpenPolylineSegments(AcDbObjectId id);
 
 // Thins a polyline held open for write whose vertices lie densely along straight runs: every
 // removed vertex lies within tol of the chord that replaces it. The first and the last vertex
-// always stay. Bulges are not looked at.
+// always stay, and so does every vertex where an arc segment (|bulge| >= 1e-6) starts or ends.
 void ReducePolylineVertices(AcDbPolyline* polyline, double tol);
 
 // Reverses the vertex order; every arc then turns the other way. A closed polyline stays closed.

@@ -5,7 +5,8 @@
 
 Examples: every ```lisp block of the document is an example, and the ```text block right after
 it holds exactly what cadhost prints for it on stdout. Each example runs in a fresh cadhost with
---strict on examples/die-plate.dxf, and must exit 0. With KV_DOCS_UPDATE=1 in the environment
+--strict on examples/die-plate.dxf, or on the drawing that the last line
+`<!-- drawing: examples/NAME.dxf -->` above it names, and must exit 0. With KV_DOCS_UPDATE=1 in the environment
 the text blocks are rewritten with what cadhost printed (review the diff before keeping it).
 
 Where things stand: the functions and commands described under their own "### NAME" headings
@@ -58,10 +59,25 @@ def examples(lines):
     return out
 
 
-def cadhost(binary, script, folder):
+DRAWING_LINE = re.compile(r"^<!-- drawing: (\S+) -->$")
+
+
+def drawing_at(lines, index):
+    """The drawing an example at lines[index] runs on."""
+    for line in reversed(lines[:index]):
+        found = DRAWING_LINE.match(line.strip())
+        if found:
+            path = REPO / found.group(1)
+            if not path.is_file():
+                raise SystemExit(f"{DOC}:{index + 1}: the drawing {found.group(1)} does not exist")
+            return path
+    return DRAWING
+
+
+def cadhost(binary, script, folder, drawing=DRAWING):
     path = pathlib.Path(folder) / "example.lsp"
     path.write_text(script)
-    return subprocess.run([binary, "--strict", "--open", str(DRAWING), str(path)], cwd=folder,
+    return subprocess.run([binary, "--strict", "--open", str(drawing), str(path)], cwd=folder,
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
 
 
@@ -75,7 +91,7 @@ def check_examples(binary, lines, update):
     with tempfile.TemporaryDirectory(prefix="kv-docs-") as folder:
         for (start, end), text in examples(lines):
             where = f"{DOC.name}:{start + 1}"
-            run = cadhost(binary, "\n".join(lines[start + 1:end]) + "\n", folder)
+            run = cadhost(binary, "\n".join(lines[start + 1:end]) + "\n", folder, drawing_at(lines, start))
             actual = run.stdout.decode("utf-8", errors="replace")
             if run.returncode != 0:
                 failures.append(f"{where}: cadhost exited {run.returncode}:\n"

@@ -2,6 +2,7 @@
 // builds. Setters need the object open for write, getters open for read (strict host).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,11 @@ private:
     double mEndParam = AcGe::kTwoPi;
 };
 
+namespace cadhost {
+class SmoothCurve;
+struct SplineCurveOf;
+}
+
 // NURBS curve evaluated by de Boor; a spline given only by fit points is interpolated
 // (cubic, chord-length parameters) to obtain its control points.
 class CADHOST_API AcDbSpline : public AcDbCurve {
@@ -458,6 +464,12 @@ private:
     double mControlTol = 1e-10;
     double mKnotTol = 1e-10;
     AcGeVector3d mNormal{0.0, 0.0, 1.0};
+    // The evaluated curve, made by the first query after a change and dropped by every change.
+    // It is never altered once made, so copies share it.
+    friend struct cadhost::SplineCurveOf;
+    void dropCurve();
+    mutable std::shared_ptr<const cadhost::SmoothCurve> mCurve;
+    mutable bool mCurveMade = false;
 };
 
 // Iterates the vertices of an old-style polyline (or the attributes of a block reference).

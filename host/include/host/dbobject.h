@@ -22,6 +22,7 @@
 
 class AcDbDatabase;
 class AcDbEntity;
+class AcGePoint3d;
 class AcDbBlockTable;
 class AcDbLayerTable;
 class AcDbLinetypeTable;
@@ -180,6 +181,14 @@ public:
     // included when asked.
     std::vector<AcDbObjectId> objectIds(bool includeErased = false) const;
     void forEachObject(const std::function<void(AcDbObjectId)>& visit, bool includeErased = false) const;
+
+    // A new database (the caller's) with copies of the entities of this one, moved by -basePoint,
+    // in its model space, with the layers, linetypes, registered applications and blocks they
+    // use. Nothing is made on failure (pOutputDb null). host/src/database/wblock.cpp.
+    Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb, const AcDbObjectIdArray& outObjIds,
+                             const AcGePoint3d& basePoint);
+    // A copy of the whole database (the caller's), every object with its handle.
+    Acad::ErrorStatus wblock(AcDbDatabase*& pOutputDb);
 
     Acad::ErrorStatus getFilename(const char*& name) const;
     void setFilename(const std::string& name) { mFilename = name; }

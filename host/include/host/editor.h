@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "host/core.h"
 #include "host/runtime.h"
@@ -170,6 +172,14 @@ private:
 class CADHOST_API AcApDocument : public AcRxObject {
 public:
     ACRX_DECLARE_MEMBERS(AcApDocument);
+    // Formats a drawing can be saved in, by the host's numbers. Documents and the manager's
+    // default start at kR15_dxf (what cadhost --save writes).
+    enum SaveFormat : int {
+        kUnknown = -1,
+        kR12_dxf = 1,
+        kR15_dwg = 12,
+        kR15_dxf = 13,
+    };
     ~AcApDocument() override;
     AcDbDatabase* database() const;
     // The drawing's path ("" for a new drawing, shown as "Drawing1.dwg" by DWGNAME).
@@ -178,6 +188,7 @@ public:
     AcTransactionManager* transactionManager() const;
     AcAp::DocLockMode myLockMode() const;
     bool isQuiescent() const;
+    SaveFormat formatForSave() const;
 
     struct Impl;   // the host's record of the document
 
@@ -187,13 +198,49 @@ private:
     Impl* mImpl = nullptr;
 };
 
+// The open documents, oldest first, as they were when the iterator was made.
+class CADHOST_API AcApDocumentIterator {
+public:
+    explicit AcApDocumentIterator(std::vector<AcApDocument*> documents) : mDocuments(std::move(documents)) {}
+    virtual ~AcApDocumentIterator() = default;
+    bool done() const { return mNext >= mDocuments.size(); }
+    void step() { ++mNext; }
+    AcApDocument* document() { return done() ? nullptr : mDocuments[mNext]; }
+
+private:
+    std::vector<AcApDocument*> mDocuments;
+    std::size_t mNext = 0;
+};
+
 class CADHOST_API AcApDocManager : public AcRxObject {
 public:
     ACRX_DECLARE_MEMBERS(AcApDocManager);
     AcApDocument* curDocument() const;
     AcApDocument* mdiActiveDocument() const;
+    // The document of an open database; nullptr for any other database.
+    AcApDocument* document(const AcDbDatabase* pDb) const;
+    // A new iterator over the open documents; the caller deletes it.
+    AcApDocumentIterator* newAcApDocumentIterator();
+    // Open documents; each has its own database, and the working database is the current one's.
     int documentCount() const;
-    // Nested locks count; eInvalidInput for another document than the current one.
+    // True only while executeInApplicationContext runs its function.
+    bool isApplicationContext() const;
+    // Runs procAddr(pData) in the application context; it has run when this returns.
+    void executeInApplicationContext(void (*procAddr)(void*), void* pData) const;
+    // Application context only (eNotApplicable otherwise): the DXF file becomes a new document,
+    // which is current (eFileNotFound when there is no such file, eFilerError when it does not
+    // load; nothing opened). Applications get no document messages for it.
+    Acad::ErrorStatus appContextOpenDocument(const char* pszDrawingName);
+    // Closes an open document and deletes its database; when it was current, the document that
+    // was current before it is current again. eInvalidInput for no open document, eLockViolation
+    // while it is locked, eNotApplicable for the last one.
+    Acad::ErrorStatus closeDocument(AcApDocument* pAcTargetDocument);
+    // eInvalidInput, nothing changed, for a value that is not one of AcApDocument::SaveFormat
+    // (kUnknown included). Documents keep their own format.
+    Acad::ErrorStatus setDefaultFormatForSave(AcApDocument::SaveFormat format);
+    AcApDocument::SaveFormat defaultFormatForSave() const;
+    // Nested locks count per document and hold while another document is current;
+    // eInvalidInput for a pointer that is no open document.
     Acad::ErrorStatus lockDocument(AcApDocument* doc, AcAp::DocLockMode mode = AcAp::kWrite,
                                    const char* globalCmdName = nullptr,
                                    const char* localCmdName = nullptr, bool prompt = true);

@@ -74,12 +74,14 @@ CADHOST_API bool isSelectionSet(const ads_name ss);       // a live set
 CADHOST_API long selectionSetNumber(const ads_name ss);   // N of "<Selection set: N>"
 CADHOST_API long liveResbufCount();                       // counted acutNewRb minus acutRelRb
 
-// A fresh document (new empty database, system variables at defaults) becomes current; the
-// previous document, its database, AutoLISP functions and symbols are dropped.
+// A fresh document (new empty database, system variables at defaults) becomes current; every
+// open document, its database, AutoLISP functions and symbols are dropped.
 CADHOST_API void newDocument();
 // As newDocument, with a database the document takes over (e.g. one read from a file).
 CADHOST_API void openDocument(AcDbDatabase* database, const std::string& fileName);
 CADHOST_API AcApDocument* currentDocument();
+// The open documents, oldest first.
+CADHOST_API std::vector<AcApDocument*> openDocuments();
 // Text the plug-in queued with sendStringToExecute, oldest first; the queue is emptied.
 CADHOST_API std::vector<std::string> takeQueuedInput();
 // --root DIR: the folder that plays the machine (system directory, registry, profile, plots).
@@ -125,7 +127,20 @@ CADHOST_API void failNextExtensionModuleInit(bool fail = true);
 CADHOST_API long redrawCount();
 CADHOST_API long flushGraphicsCount();
 CADHOST_API long initAcUiCount();
-CADHOST_API int lockDepth();
+CADHOST_API int lockDepth();   // of the current document
+CADHOST_API int lockDepth(const AcApDocument* doc);   // 0 for no open document
+// Documents, save formats and wblock. Each hook applies to the next call only.
+// appContextOpenDocument answers eFilerError and opens nothing.
+CADHOST_API void failNextAppContextOpen(bool fail = true);
+// appContextOpenDocument opens the document (eOk) but the current document stays current.
+CADHOST_API void leaveNextOpenedDocumentNotCurrent(bool leave = true);
+// executeInApplicationContext runs its function outside the application context.
+CADHOST_API void withholdNextApplicationContext(bool withhold = true);
+// AcDbDatabase::wblock (either form) answers eNotApplicable and makes nothing.
+CADHOST_API void failNextWblock(bool fail = true);
+// The save format of a document (the host has no other way to change it); false, nothing
+// changed, for no open document or a value that is not a SaveFormat.
+CADHOST_API bool setFormatForSave(AcApDocument* doc, AcApDocument::SaveFormat format);
 CADHOST_API int resourceChainLength();
 // Everything the host printed on the command line (acutPrintf, prompts, boxes) since the last
 // call; cleared by the call. stdout gets it too.

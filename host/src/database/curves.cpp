@@ -587,7 +587,8 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(bulge)) return Acad::eInvalidInput;
     assertWriteEnabled();
     double constant = 0.0;
-    if (getConstantWidth(constant) != Acad::eOk) constant = 0.0;
+    // Only a negative width needs the constant one: looking it up walks every vertex.
+    if ((startWidth < 0.0 || endWidth < 0.0) && getConstantWidth(constant) != Acad::eOk) constant = 0.0;
     Vertex v;
     v.pt = pt;
     v.bulge = bulge;

@@ -28,17 +28,20 @@ double gauss(F&& f, double a, double b) {
     return sum * half;
 }
 
+// Appends the cuts of one span [a, b] after those already in `out`.
+void appendSpanCuts(std::vector<double>& out, double a, double b, int perSpan) {
+    if (b <= a) return;
+    for (int k = 1; k <= perSpan; ++k) {
+        const double t = a + (b - a) * k / perSpan;
+        if (t > out.back()) out.push_back(t);
+    }
+}
+
 // Sub-intervals of [from, to] that follow the curve's spans.
 std::vector<double> cuts(const SmoothCurve& c, double from, double to, int perSpan) {
     std::vector<double> out{from};
-    for (std::size_t i = 0; i + 1 < c.breaks.size(); ++i) {
-        const double a = std::max(from, c.breaks[i]), b = std::min(to, c.breaks[i + 1]);
-        if (b <= a) continue;
-        for (int k = 1; k <= perSpan; ++k) {
-            const double t = a + (b - a) * k / perSpan;
-            if (t > out.back()) out.push_back(t);
-        }
-    }
+    for (std::size_t i = 0; i + 1 < c.breaks.size(); ++i)
+        appendSpanCuts(out, std::max(from, c.breaks[i]), std::min(to, c.breaks[i + 1]), perSpan);
     if (out.back() < to) out.push_back(to);
     return out;
 }
@@ -67,37 +70,123 @@ double goldenMin(F&& f, double a, double b) {
     return f1 <= f2 ? x1 : x2;
 }
 
+// Newton steps for the parameter at `dist` inside the part [from, to], whose length is `part`
+// and which starts `sum` along the curve; kept within the part.
+template <class Speed>
+double newtonInPart(Speed&& speedAt, double from, double to, double sum, double part, double dist) {
+    double lo = from, hi = to;
+    double t = part > 0.0 ? lo + (hi - lo) * (dist - sum) / part : lo;
+    for (int k = 0; k < 50; ++k) {
+        const double err = sum + gauss(speedAt, from, t) - dist;
+        if (err > 0.0) hi = t; else lo = t;
+        const double speed = speedAt(t);
+        double next = speed > 0.0 ? t - err / speed : (lo + hi) / 2.0;
+        if (next <= lo || next >= hi) next = (lo + hi) / 2.0;
+        if (std::fabs(next - t) <= 1e-15 * std::max(1.0, std::fabs(t))) return next;
+        t = next;
+    }
+    return t;
+}
+
 }  // namespace
+
+// What a kept curve has computed over its whole length. The length table holds the cuts of
+// [t0, t1] and the parts' lengths in the order the sums run, so that a sum read from it is the
+// very number the query would have added up.
+struct SmoothCurve::Tables {
+    bool lengthsMade = false;
+    std::vector<double> cuts;         // cuts(t0, t1, kPartsPerSpan)
+    std::vector<double> parts;        // parts[i]: length of [cuts[i], cuts[i + 1]]
+    std::vector<double> sums;         // sums[i]: parts[0] + ... + parts[i - 1], added in order
+    std::vector<std::size_t> spanAt;  // spanAt[s]: number of cuts made before span s
+    bool ordered = false;             // sums never fall and breaks rise: searches may halve
+    std::vector<double> near;         // samples(32) and their points
+    std::vector<AcGePoint3d> nearPoints;
+    bool extremesMade = false;
+    std::vector<AcGePoint3d> extremes;
+    bool areaMade = false;
+    double area = 0.0;
+};
+
+SmoothCurve::SmoothCurve() = default;
+SmoothCurve::~SmoothCurve() = default;
+
+SmoothCurve::Tables& SmoothCurve::tables() const {
+    if (!mTables) mTables = std::make_unique<Tables>();
+    return *mTables;
+}
+
+const SmoothCurve::Tables& SmoothCurve::lengthTable() const {
+    Tables& tb = tables();
+    if (tb.lengthsMade) return tb;
+    const auto speedAt = [&](double t) { return deriv(t).length(); };
+    tb.cuts.assign(1, t0);
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        tb.spanAt.push_back(tb.cuts.size());
+        appendSpanCuts(tb.cuts, std::max(t0, breaks[i]), std::min(t1, breaks[i + 1]), kPartsPerSpan);
+    }
+    if (tb.cuts.back() < t1) tb.cuts.push_back(t1);
+    tb.sums.assign(1, 0.0);
+    tb.ordered = !breaks.empty() && breaks.front() == t0 && breaks.back() == t1;
+    for (std::size_t i = 1; i < breaks.size(); ++i)
+        if (!(breaks[i] > breaks[i - 1])) tb.ordered = false;
+    for (std::size_t i = 0; i + 1 < tb.cuts.size(); ++i) {
+        const double part = gauss(speedAt, tb.cuts[i], tb.cuts[i + 1]);
+        if (!(part >= 0.0)) tb.ordered = false;
+        tb.parts.push_back(part);
+        tb.sums.push_back(tb.sums.back() + part);
+    }
+    tb.lengthsMade = true;
+    return tb;
+}
 
 double SmoothCurve::length(double from, double to) const {
     if (to <= from) return 0.0;
+    const auto speedAt = [&](double t) { return deriv(t).length(); };
+    if (keepsTables && from == t0 && to <= t1) {
+        const Tables& tb = lengthTable();
+        if (to == t1) return tb.sums.back();
+        if (tb.ordered) {
+            // The spans before the one holding `to` are cut and summed as over the whole curve;
+            // that one is cut from its start to `to`.
+            const std::size_t s =
+                static_cast<std::size_t>(std::lower_bound(breaks.begin() + 1, breaks.end(), to) - breaks.begin()) - 1;
+            const std::size_t before = tb.spanAt[s];
+            std::vector<double> c{tb.cuts[before - 1]};
+            appendSpanCuts(c, breaks[s], to, kPartsPerSpan);
+            if (c.back() < to) c.push_back(to);
+            double sum = tb.sums[before - 1];
+            for (std::size_t i = 0; i + 1 < c.size(); ++i) sum += gauss(speedAt, c[i], c[i + 1]);
+            return sum;
+        }
+    }
     const std::vector<double> c = cuts(*this, from, to, kPartsPerSpan);
     double sum = 0.0;
-    for (std::size_t i = 0; i + 1 < c.size(); ++i)
-        sum += gauss([&](double t) { return deriv(t).length(); }, c[i], c[i + 1]);
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) sum += gauss(speedAt, c[i], c[i + 1]);
     return sum;
 }
 
 double SmoothCurve::paramAtDist(double dist) const {
+    const auto speedAt = [&](double t) { return deriv(t).length(); };
+    if (keepsTables) {
+        const Tables& tb = lengthTable();
+        const std::size_t parts = tb.parts.size();
+        if (parts == 0) return t1;
+        // The first part whose end reaches `dist`, else the last.
+        std::size_t i = 0;
+        if (tb.ordered && !std::isnan(dist)) {
+            i = static_cast<std::size_t>(std::lower_bound(tb.sums.begin() + 1, tb.sums.end(), dist) - tb.sums.begin()) - 1;
+            if (i >= parts) i = parts - 1;
+        } else {
+            while (i + 1 < parts && !(tb.sums[i] + tb.parts[i] >= dist)) ++i;
+        }
+        return newtonInPart(speedAt, tb.cuts[i], tb.cuts[i + 1], tb.sums[i], tb.parts[i], dist);
+    }
     const std::vector<double> c = cuts(*this, t0, t1, kPartsPerSpan);
     double sum = 0.0;
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-        const double part = gauss([&](double t) { return deriv(t).length(); }, c[i], c[i + 1]);
-        if (sum + part >= dist || i + 2 == c.size()) {
-            // Newton steps inside the part, kept within it.
-            double lo = c[i], hi = c[i + 1];
-            double t = part > 0.0 ? lo + (hi - lo) * (dist - sum) / part : lo;
-            for (int k = 0; k < 50; ++k) {
-                const double err = sum + gauss([&](double s) { return deriv(s).length(); }, c[i], t) - dist;
-                if (err > 0.0) hi = t; else lo = t;
-                const double speed = deriv(t).length();
-                double next = speed > 0.0 ? t - err / speed : (lo + hi) / 2.0;
-                if (next <= lo || next >= hi) next = (lo + hi) / 2.0;
-                if (std::fabs(next - t) <= 1e-15 * std::max(1.0, std::fabs(t))) return next;
-                t = next;
-            }
-            return t;
-        }
+        const double part = gauss(speedAt, c[i], c[i + 1]);
+        if (sum + part >= dist || i + 2 == c.size()) return newtonInPart(speedAt, c[i], c[i + 1], sum, part, dist);
         sum += part;
     }
     return t1;
@@ -106,22 +195,49 @@ double SmoothCurve::paramAtDist(double dist) const {
 std::vector<double> SmoothCurve::samples(int perSpan) const { return cuts(*this, t0, t1, perSpan); }
 
 double SmoothCurve::closestParam(const AcGePoint3d& p) const {
-    const std::vector<double> s = samples(32);
+    std::vector<double> own;
+    std::vector<AcGePoint3d> ownPoints;
+    const std::vector<double>* s = &own;
+    const std::vector<AcGePoint3d>* pts = &ownPoints;
+    if (keepsTables) {
+        Tables& tb = tables();
+        if (tb.near.empty()) {
+            tb.near = samples(32);
+            tb.nearPoints.reserve(tb.near.size());
+            for (double t : tb.near) tb.nearPoints.push_back(point(t));
+        }
+        s = &tb.near;
+        pts = &tb.nearPoints;
+    } else {
+        own = samples(32);
+        ownPoints.reserve(own.size());
+        for (double t : own) ownPoints.push_back(point(t));
+    }
     std::size_t best = 0;
     double bestDist = -1.0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const double d = point(s[i]).distanceTo(p);
+    for (std::size_t i = 0; i < s->size(); ++i) {
+        const double d = (*pts)[i].distanceTo(p);
         if (bestDist < 0.0 || d < bestDist) {
             bestDist = d;
             best = i;
         }
     }
-    const double a = s[best > 0 ? best - 1 : 0], b = s[std::min(best + 1, s.size() - 1)];
-    if (b <= a) return s[best];
+    const double a = (*s)[best > 0 ? best - 1 : 0], b = (*s)[std::min(best + 1, s->size() - 1)];
+    if (b <= a) return (*s)[best];
     return goldenMin([&](double t) { return (point(t) - p).lengthSqrd(); }, a, b);
 }
 
 double SmoothCurve::enclosedArea() const {
+    if (!keepsTables) return computeEnclosedArea();
+    Tables& tb = tables();
+    if (!tb.areaMade) {
+        tb.area = computeEnclosedArea();
+        tb.areaMade = true;
+    }
+    return tb.area;
+}
+
+double SmoothCurve::computeEnclosedArea() const {
     const Ocs ocs(normal);
     const AcGePoint3d origin = point(t0);
     const std::vector<double> c = cuts(*this, t0, t1, kPartsPerSpan);
@@ -133,19 +249,38 @@ double SmoothCurve::enclosedArea() const {
 }
 
 void SmoothCurve::addExtents(AcDbExtents& ext) const {
+    std::vector<AcGePoint3d> own;
+    const std::vector<AcGePoint3d>* pts = &own;
+    if (keepsTables) {
+        Tables& tb = tables();
+        if (!tb.extremesMade) {
+            computeExtremes(tb.extremes);
+            tb.extremesMade = true;
+        }
+        pts = &tb.extremes;
+    } else {
+        computeExtremes(own);
+    }
+    for (const AcGePoint3d& p : *pts) ext.addPoint(p);
+}
+
+void SmoothCurve::computeExtremes(std::vector<AcGePoint3d>& out) const {
     const std::vector<double> s = samples(64);
+    std::vector<AcGePoint3d> pts;
+    pts.reserve(s.size());
+    for (double t : s) pts.push_back(point(t));
     for (unsigned axis = 0; axis < 3; ++axis) {
         for (int sign : {-1, 1}) {
             std::size_t best = 0;
             for (std::size_t i = 1; i < s.size(); ++i)
-                if (sign * point(s[i])[axis] > sign * point(s[best])[axis]) best = i;
+                if (sign * pts[i][axis] > sign * pts[best][axis]) best = i;
             const double a = s[best > 0 ? best - 1 : 0], b = s[std::min(best + 1, s.size() - 1)];
             const double t = b > a ? goldenMin([&](double u) { return -sign * point(u)[axis]; }, a, b) : s[best];
-            ext.addPoint(point(t));
+            out.push_back(point(t));
         }
     }
-    ext.addPoint(point(t0));
-    ext.addPoint(point(t1));
+    out.push_back(point(t0));
+    out.push_back(point(t1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,20 +295,21 @@ public:
     AcGePoint3d point(double t) const override { return c + major * std::cos(t) + minor * std::sin(t); }
     AcGeVector3d deriv(double t) const override { return minor * std::cos(t) - major * std::sin(t); }
 
-    double enclosedArea() const override {
+protected:
+    double computeEnclosedArea() const override {
         const double span = t1 - t0;
         return major.length() * minor.length() * (span - std::sin(span)) / 2.0;
     }
 
-    void addExtents(AcDbExtents& ext) const override {
-        ext.addPoint(point(t0));
-        ext.addPoint(point(t1));
+    void computeExtremes(std::vector<AcGePoint3d>& out) const override {
+        out.push_back(point(t0));
+        out.push_back(point(t1));
         for (unsigned i = 0; i < 3; ++i) {
             if (std::hypot(major[i], minor[i]) < 1e-15) continue;
             const double base = std::atan2(minor[i], major[i]);
             for (double t : {base, base + AcGe::kPi}) {
                 const double rel = normalizeAngle(t - t0);
-                if (rel <= t1 - t0) ext.addPoint(point(t0 + rel));
+                if (rel <= t1 - t0) out.push_back(point(t0 + rel));
             }
         }
     }
@@ -196,20 +332,24 @@ int findSpan(const std::vector<double>& U, int p, int n, double u) {
 Hpoint deBoor(const std::vector<Hpoint>& P, const std::vector<double>& U, int p, double u) {
     const int n = static_cast<int>(P.size()) - 1;
     const int k = findSpan(U, p, n, u);
-    std::vector<Hpoint> d(static_cast<std::size_t>(p + 1));
-    for (int j = 0; j <= p; ++j) d[static_cast<std::size_t>(j)] = P[static_cast<std::size_t>(j + k - p)];
+    // Points are asked for by the thousand: no allocation for the usual degrees.
+    std::array<Hpoint, 12> small;
+    std::vector<Hpoint> big;
+    Hpoint* d = small.data();
+    if (static_cast<std::size_t>(p) >= small.size()) {
+        big.resize(static_cast<std::size_t>(p + 1));
+        d = big.data();
+    }
+    for (int j = 0; j <= p; ++j) d[j] = P[static_cast<std::size_t>(j + k - p)];
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
             const double left = U[static_cast<std::size_t>(j + k - p)];
             const double right = U[static_cast<std::size_t>(j + 1 + k - r)];
             const double alpha = right > left ? (u - left) / (right - left) : 0.0;
-            for (int c = 0; c < 4; ++c)
-                d[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] =
-                    (1.0 - alpha) * d[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(c)] +
-                    alpha * d[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+            for (std::size_t c = 0; c < 4; ++c) d[j][c] = (1.0 - alpha) * d[j - 1][c] + alpha * d[j][c];
         }
     }
-    return d[static_cast<std::size_t>(p)];
+    return d[p];
 }
 
 class SplineCurve : public SmoothCurve {
@@ -261,34 +401,60 @@ public:
     }
 };
 
-// Solves A x = b (dense, partial pivoting) for each of three right-hand sides; false when singular.
-bool solve(std::vector<std::vector<double>> A, std::vector<AcGePoint3d>& rhs) {
-    const std::size_t n = A.size();
-    for (std::size_t col = 0; col < n; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < n; ++r)
-            if (std::fabs(A[r][col]) > std::fabs(A[pivot][col])) pivot = r;
-        if (std::fabs(A[pivot][col]) < 1e-14) return false;
-        std::swap(A[col], A[pivot]);
-        std::swap(rhs[col], rhs[pivot]);
-        for (std::size_t r = col + 1; r < n; ++r) {
-            const double f = A[r][col] / A[col][col];
+// A row of a banded matrix: its entries from column `first` on; the others are 0.
+struct BandRow {
+    int first = 0;
+    std::vector<double> v;
+    int last() const { return first + static_cast<int>(v.size()) - 1; }
+    double at(int col) const { return col >= first && col <= last() ? v[static_cast<std::size_t>(col - first)] : 0.0; }
+};
+
+// Solves A x = b for three right-hand sides by Gaussian elimination with partial pivoting;
+// false when a pivot is below 1e-14. Rows must come in order of their first column: column
+// `col` then has non-zeros only in the rows before the first that starts beyond it, so each step
+// works on a few short rows. The pivots, the operations and their order are those of the full
+// elimination, minus the ones on entries that are 0.
+bool solveBanded(std::vector<BandRow>& A, std::vector<AcGePoint3d>& rhs) {
+    const int n = static_cast<int>(A.size());
+    int reach = 0;  // rows from here on are untouched and start beyond the column
+    std::vector<double> row;
+    for (int col = 0; col < n; ++col) {
+        reach = std::max(reach, col + 1);
+        while (reach < n && A[static_cast<std::size_t>(reach)].first <= col) ++reach;
+        int pivot = col;
+        for (int r = col + 1; r < reach; ++r)
+            if (std::fabs(A[static_cast<std::size_t>(r)].at(col)) > std::fabs(A[static_cast<std::size_t>(pivot)].at(col)))
+                pivot = r;
+        if (std::fabs(A[static_cast<std::size_t>(pivot)].at(col)) < 1e-14) return false;
+        std::swap(A[static_cast<std::size_t>(col)], A[static_cast<std::size_t>(pivot)]);
+        std::swap(rhs[static_cast<std::size_t>(col)], rhs[static_cast<std::size_t>(pivot)]);
+        const BandRow& top = A[static_cast<std::size_t>(col)];
+        for (int r = col + 1; r < reach; ++r) {
+            BandRow& below = A[static_cast<std::size_t>(r)];
+            const double f = below.at(col) / top.at(col);
             if (f == 0.0) continue;
-            for (std::size_t k = col; k < n; ++k) A[r][k] -= f * A[col][k];
-            rhs[r] = AcGePoint3d::kOrigin + (rhs[r].asVector() - rhs[col].asVector() * f);
+            // Column col is left behind: nothing reads it again.
+            const int last = std::max(below.last(), top.last());
+            row.clear();
+            for (int k = col + 1; k <= last; ++k) row.push_back(k <= top.last() ? below.at(k) - f * top.at(k) : below.at(k));
+            below.first = col + 1;
+            below.v.swap(row);
+            rhs[static_cast<std::size_t>(r)] =
+                AcGePoint3d::kOrigin + (rhs[static_cast<std::size_t>(r)].asVector() - rhs[static_cast<std::size_t>(col)].asVector() * f);
         }
     }
-    for (std::size_t i = n; i-- > 0;) {
-        AcGeVector3d v = rhs[i].asVector();
-        for (std::size_t k = i + 1; k < n; ++k) v -= rhs[k].asVector() * A[i][k];
-        rhs[i] = AcGePoint3d::kOrigin + v / A[i][i];
+    for (int i = n; i-- > 0;) {
+        const BandRow& a = A[static_cast<std::size_t>(i)];
+        AcGeVector3d v = rhs[static_cast<std::size_t>(i)].asVector();
+        for (int k = i + 1; k <= a.last(); ++k) v -= rhs[static_cast<std::size_t>(k)].asVector() * a.at(k);
+        rhs[static_cast<std::size_t>(i)] = AcGePoint3d::kOrigin + v / a.at(i);
     }
     return true;
 }
 
-// Basis function values N_{i,p}(u) for all i (Cox-de Boor).
-std::vector<double> basis(const std::vector<double>& U, int p, int n, double u) {
-    std::vector<double> N(static_cast<std::size_t>(n + 1), 0.0);
+// The basis function values N_{i,p}(u) that may be non-zero (Cox-de Boor), those of i from
+// row.first to row.first + p.
+BandRow basisRow(const std::vector<double>& U, int p, int n, double u) {
     const int k = findSpan(U, p, n, u);
     std::vector<double> left(static_cast<std::size_t>(p + 1)), right(static_cast<std::size_t>(p + 1)),
         b(static_cast<std::size_t>(p + 1));
@@ -305,16 +471,51 @@ std::vector<double> basis(const std::vector<double>& U, int p, int n, double u) 
         }
         b[static_cast<std::size_t>(j)] = saved;
     }
-    for (int j = 0; j <= p; ++j) N[static_cast<std::size_t>(k - p + j)] = b[static_cast<std::size_t>(j)];
-    return N;
+    return {k - p, std::move(b)};
 }
 
 }  // namespace
 
-std::unique_ptr<SmoothCurve> smoothOf(const AcDbEntity* ent) {
+// Makes and keeps a spline's curve.
+struct SplineCurveOf {
+    static std::shared_ptr<const SmoothCurve> kept(const AcDbSpline& sp) {
+        sp.assertReadEnabled();
+        if (!sp.mCurveMade) {
+            sp.mCurve = make(sp);
+            sp.mCurveMade = true;
+        }
+        return sp.mCurve;
+    }
+
+    static std::shared_ptr<const SmoothCurve> make(const AcDbSpline& sp) {
+        const int degree = sp.mDegree;
+        const bool rational = (sp.mFlags & 4) != 0;
+        const AcGePoint3dArray& ctrl = sp.mControl;
+        const AcGeDoubleArray& knots = sp.mKnots;
+        const AcGeDoubleArray& weights = sp.mWeights;
+        if (degree < 1 || ctrl.length() < degree + 1 || knots.length() != ctrl.length() + degree + 1) return nullptr;
+        auto c = std::make_shared<SplineCurve>();
+        c->p = degree;
+        for (int i = 0; i < ctrl.length(); ++i) {
+            const double w = rational && i < weights.length() && weights[i] > 0.0 ? weights[i] : 1.0;
+            c->P.push_back({ctrl[i].x * w, ctrl[i].y * w, ctrl[i].z * w, w});
+        }
+        c->U.assign(knots.begin(), knots.end());
+        for (std::size_t i = 1; i < c->U.size(); ++i)
+            if (c->U[i] < c->U[i - 1]) return nullptr;
+        c->prepare();
+        if (!(c->t1 > c->t0)) return nullptr;
+        c->normal = sp.mNormal;
+        c->closed = c->point(c->t0).isEqualTo(c->point(c->t1));
+        c->keepsTables = true;
+        return c;
+    }
+};
+
+std::shared_ptr<const SmoothCurve> smoothOf(const AcDbEntity* ent) {
     if (const auto* e = AcDbEllipse::cast(ent)) {
         if (e->isNull()) return nullptr;
-        auto c = std::make_unique<EllipseCurve>();
+        auto c = std::make_shared<EllipseCurve>();
         c->c = e->center();
         c->major = e->majorAxis();
         c->minor = e->minorAxis();
@@ -329,30 +530,7 @@ std::unique_ptr<SmoothCurve> smoothOf(const AcDbEntity* ent) {
         c->breaks.push_back(t);
         return c;
     }
-    if (const auto* sp = AcDbSpline::cast(ent)) {
-        int degree = 0;
-        bool rational = false, closed = false, periodic = false;
-        AcGePoint3dArray ctrl;
-        AcGeDoubleArray knots, weights;
-        double ctol = 0.0, ktol = 0.0;
-        if (sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol, ktol) != Acad::eOk)
-            return nullptr;
-        if (degree < 1 || ctrl.length() < degree + 1 || knots.length() != ctrl.length() + degree + 1) return nullptr;
-        auto c = std::make_unique<SplineCurve>();
-        c->p = degree;
-        for (int i = 0; i < ctrl.length(); ++i) {
-            const double w = rational && i < weights.length() && weights[i] > 0.0 ? weights[i] : 1.0;
-            c->P.push_back({ctrl[i].x * w, ctrl[i].y * w, ctrl[i].z * w, w});
-        }
-        c->U.assign(knots.begin(), knots.end());
-        for (std::size_t i = 1; i < c->U.size(); ++i)
-            if (c->U[i] < c->U[i - 1]) return nullptr;
-        c->prepare();
-        if (!(c->t1 > c->t0)) return nullptr;
-        c->normal = sp->normal();
-        c->closed = c->point(c->t0).isEqualTo(c->point(c->t1));
-        return c;
-    }
+    if (const auto* sp = AcDbSpline::cast(ent)) return SplineCurveOf::kept(*sp);
     return nullptr;
 }
 
@@ -520,6 +698,7 @@ Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool close
     mFlags = static_cast<Adesk::Int16>((mFlags & ~7) | (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0));
     mControlTol = controlPtTol;
     mKnotTol = knotTol;
+    dropCurve();
     return Acad::eOk;
 }
 
@@ -533,6 +712,7 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int 
     mEndTangent = endTangent;
     mDegree = std::min(degree, fitPoints.length() - 1);
     interpolateFitPoints();
+    dropCurve();
     return Acad::eOk;
 }
 
@@ -543,7 +723,19 @@ void AcDbSpline::interpolateFitPoints() {
     for (const AcGePoint3d& p : mFit)
         if (q.empty() || !p.isEqualTo(q.back())) q.push_back(p);
     const int n = static_cast<int>(q.size()) - 1;
-    if (n < 1) return;
+    if (n < 1) {
+        // Every fit point in one place: the curve is that point (length 0), not the control
+        // points the spline had before.
+        mDegree = 1;
+        mControl = AcGePoint3dArray();
+        mControl.append(q.front());
+        mControl.append(q.front());
+        mKnots = AcGeDoubleArray();
+        for (double u : {0.0, 0.0, 1.0, 1.0}) mKnots.append(u);
+        mWeights = AcGeDoubleArray();
+        mFlags = static_cast<Adesk::Int16>(mFlags & ~4);
+        return;
+    }
     const int p = std::min(mDegree, n);
     std::vector<double> ubar(static_cast<std::size_t>(n + 1), 0.0);
     double total = 0.0;
@@ -560,10 +752,12 @@ void AcDbSpline::interpolateFitPoints() {
         for (int i = j; i < j + p; ++i) sum += ubar[static_cast<std::size_t>(i)];
         U[static_cast<std::size_t>(j + p)] = sum / p;
     }
-    std::vector<std::vector<double>> A;
-    for (int k = 0; k <= n; ++k) A.push_back(cadhost::basis(U, p, n, ubar[static_cast<std::size_t>(k)]));
+    // The system is banded: each row holds the p + 1 basis values at its point's parameter.
+    std::vector<cadhost::BandRow> A;
+    A.reserve(static_cast<std::size_t>(n + 1));
+    for (int k = 0; k <= n; ++k) A.push_back(cadhost::basisRow(U, p, n, ubar[static_cast<std::size_t>(k)]));
     std::vector<AcGePoint3d> rhs = q;
-    if (!cadhost::solve(A, rhs)) return;
+    if (!cadhost::solveBanded(A, rhs)) return;
     mDegree = p;
     mControl = AcGePoint3dArray();
     for (const AcGePoint3d& c : rhs) mControl.append(c);
@@ -634,6 +828,7 @@ Adesk::Int16 AcDbSpline::flags() const {
 void AcDbSpline::setFlags(Adesk::Int16 flags) {
     assertWriteEnabled();
     mFlags = flags;
+    dropCurve();
 }
 AcGeVector3d AcDbSpline::normal() const {
     assertReadEnabled();
@@ -642,6 +837,11 @@ AcGeVector3d AcDbSpline::normal() const {
 void AcDbSpline::setNormal(const AcGeVector3d& normal) {
     assertWriteEnabled();
     if (!normal.isZeroLength()) mNormal = normal.normal();
+    dropCurve();
+}
+void AcDbSpline::dropCurve() {
+    mCurve.reset();
+    mCurveMade = false;
 }
 bool AcDbSpline::isClosed() const {
     auto c = cadhost::smoothOf(this);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_items.h"
 #include "editor/document_impl.h"
 #include "editor/editor_internal.h"
 #include "host/database.h"
@@ -316,6 +317,11 @@ void registerBuiltins() {
     host.emplace("REGEN", [](CommandInput&) { return acedRedraw(nullptr, 1); });
     host.emplace("-LAYER", layer);
     host.emplace("LAYER", layer);
+    host.emplace("LINE", internal::lineCommand);
+    host.emplace("ARC", internal::arcCommand);
+    host.emplace("CHANGE", internal::changeCommand);
+    host.emplace("ERASE", internal::eraseCommand);
+    host.emplace("PEDIT", internal::peditCommand);
 }
 
 // Runs the command named by items[0] with the rest as its answers; then any items it left
@@ -339,7 +345,7 @@ int runItems(const std::vector<const resbuf*>& items) {
         const std::string key = internal::upper(bare);
         std::vector<const resbuf*> rest(items.begin() + static_cast<long>(at), items.end());
         std::string logLine = key;
-        for (const resbuf* r : rest) logLine += " " + internal::itemText(r);
+        for (const resbuf* r : rest) logLine.append(" ").append(internal::itemText(r));
 
         auto* stack = AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
         AcEdCommand* cmd = (!builtinOnly && stack) ? stack->lookupCmd(name.c_str()) : nullptr;

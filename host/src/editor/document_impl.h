@@ -32,6 +32,8 @@ struct AcApDocument::Impl {
     int lockDepth = 0;
     AcAp::DocLockMode lockMode = AcAp::kNotLocked;
     cadhost::internal::LispState lisp;
+    AcApDocument::SaveFormat format = AcApDocument::kR15_dxf;
+    AcApDocument* previous = nullptr;   // current before this one became current
 };
 
 struct DocumentAccess {

@@ -1,11 +1,15 @@
-// Documents: the current document with its database, locks and transaction manager; redraw.
+// Documents: the open documents with their databases, locks and transaction managers, the
+// application context, save formats; redraw.
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editor/document_impl.h"
 #include "editor/editor_internal.h"
 #include "host/database.h"
+#include "host/dxf.h"
 #include "host/editor.h"
 #include "host/mfc.h"
 #include "host/session.h"
@@ -36,9 +40,38 @@ EditorCounters& counters() {
     return *c;
 }
 
-AcApDocument*& currentSlot() {
-    static AcApDocument* doc = nullptr;
-    return doc;
+struct Documents {
+    std::vector<AcApDocument*> open;      // oldest first
+    AcApDocument* current = nullptr;
+    std::vector<AcApDocument*> lockOrder; // one entry per lock held, oldest first
+    int appContextDepth = 0;
+    AcApDocument::SaveFormat defaultFormat = AcApDocument::kR15_dxf;
+    bool failOpen = false;
+    bool openNotCurrent = false;
+    bool withholdContext = false;
+};
+Documents& docs() {
+    static auto* d = new Documents;
+    return *d;
+}
+
+bool isOpen(const AcApDocument* doc) {
+    const auto& open = docs().open;
+    return doc != nullptr && std::find(open.begin(), open.end(), doc) != open.end();
+}
+
+bool isSaveFormat(int format) {
+    switch (format) {
+    case AcApDocument::kR12_dxf:
+    case AcApDocument::kR15_dwg:
+    case AcApDocument::kR15_dxf: return true;
+    default: return false;
+    }
+}
+
+void makeCurrent(AcApDocument* doc) {
+    docs().current = doc;
+    acdbHostApplicationServices()->setWorkingDatabase(doc != nullptr ? doc->database() : nullptr);
 }
 
 std::string& rootDir() {
@@ -46,27 +79,40 @@ std::string& rootDir() {
     return *dir;
 }
 
-void dropCurrent() {
-    AcApDocument*& slot = currentSlot();
-    if (slot == nullptr) return;
-    cadhost::internal::dropDocumentLispState();
-    cadhost::internal::dropAllSelectionSets();
-    AcApDocument* old = slot;
-    slot = nullptr;
-    delete old;
+void forgetLispState(AcApDocument* doc) {
+    cadhost::internal::LispState& l = DocumentAccess::of(doc).lisp;
+    l.symbols.clear();
+    l.functions.clear();
 }
 
-void install(AcDbDatabase* db, const std::string& fileName) {
-    dropCurrent();
-    cadhost::internal::resetSystemVariables();
-    cadhost::internal::resetViewHistory();
+void dropAll() {
+    Documents& d = docs();
+    if (d.open.empty()) return;
+    for (AcApDocument* doc : d.open) forgetLispState(doc);
+    cadhost::internal::dropAllSelectionSets();
+    std::vector<AcApDocument*> old;
+    old.swap(d.open);
+    d.lockOrder.clear();
+    makeCurrent(nullptr);
+    for (AcApDocument* doc : old) delete doc;
+}
+
+AcApDocument* makeDocument(AcDbDatabase* db, const std::string& fileName) {
     AcApDocument* doc = DocumentAccess::make();
     AcApDocument::Impl& impl = DocumentAccess::of(doc);
     impl.database = db;
     impl.fileName = fileName;
     impl.title = fileName.empty() ? "Drawing1.dwg" : std::filesystem::path(fileName).filename().string();
-    currentSlot() = doc;
-    acdbHostApplicationServices()->setWorkingDatabase(db);
+    return doc;
+}
+
+void install(AcDbDatabase* db, const std::string& fileName) {
+    dropAll();
+    cadhost::internal::resetSystemVariables();
+    cadhost::internal::resetViewHistory();
+    AcApDocument* doc = makeDocument(db, fileName);
+    docs().open.push_back(doc);
+    makeCurrent(doc);
 }
 }  // namespace
 
@@ -142,26 +188,124 @@ AcTransactionManager* AcApDocument::transactionManager() const { return &mImpl->
 AcAp::DocLockMode AcApDocument::myLockMode() const { return mImpl->lockDepth ? mImpl->lockMode : AcAp::kNotLocked; }
 bool AcApDocument::isQuiescent() const { return cadhost::internal::callDepth() == 0; }
 
+AcApDocument::SaveFormat AcApDocument::formatForSave() const { return mImpl->format; }
+
 // ---------------------------------------------------------------------------------------------
 AcApDocument* AcApDocManager::curDocument() const { return cadhost::internal::current(); }
 AcApDocument* AcApDocManager::mdiActiveDocument() const { return cadhost::internal::current(); }
-int AcApDocManager::documentCount() const { return 1; }
+AcApDocument* AcApDocManager::document(const AcDbDatabase* pDb) const {
+    if (pDb == nullptr) return nullptr;
+    cadhost::internal::current();
+    for (AcApDocument* doc : docs().open)
+        if (doc->database() == pDb) return doc;
+    return nullptr;
+}
+
+AcApDocumentIterator* AcApDocManager::newAcApDocumentIterator() {
+    cadhost::internal::current();
+    return new AcApDocumentIterator(docs().open);
+}
+
+int AcApDocManager::documentCount() const {
+    cadhost::internal::current();
+    return static_cast<int>(docs().open.size());
+}
+
+bool AcApDocManager::isApplicationContext() const { return docs().appContextDepth > 0; }
+
+void AcApDocManager::executeInApplicationContext(void (*procAddr)(void*), void* pData) const {
+    if (procAddr == nullptr) return;
+    Documents& d = docs();
+    const bool withhold = d.withholdContext;
+    d.withholdContext = false;
+    struct Context {
+        bool entered;
+        explicit Context(bool enter) : entered(enter) {
+            if (entered) ++docs().appContextDepth;
+        }
+        ~Context() {
+            if (entered && docs().appContextDepth > 0) --docs().appContextDepth;
+        }
+    } context(!withhold);
+    procAddr(pData);
+}
+
+Acad::ErrorStatus AcApDocManager::appContextOpenDocument(const char* pszDrawingName) {
+    Documents& d = docs();
+    if (!isApplicationContext()) return Acad::eNotApplicable;
+    if (pszDrawingName == nullptr || *pszDrawingName == '\0') return Acad::eInvalidInput;
+    if (d.failOpen) {
+        d.failOpen = false;
+        return Acad::eFilerError;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(pszDrawingName, ec)) return Acad::eFileNotFound;
+    auto* db = new AcDbDatabase(false);
+    cadhost::DxfError err;
+    if (!cadhost::loadDxf(pszDrawingName, *db, err)) {
+        delete db;
+        return Acad::eFilerError;
+    }
+    cadhost::internal::current();   // the document the new one follows
+    AcApDocument* doc = makeDocument(db, pszDrawingName);
+    d.open.push_back(doc);
+    if (d.openNotCurrent) {
+        d.openNotCurrent = false;
+        return Acad::eOk;
+    }
+    DocumentAccess::of(doc).previous = d.current;
+    makeCurrent(doc);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcApDocManager::closeDocument(AcApDocument* pAcTargetDocument) {
+    Documents& d = docs();
+    AcApDocument* doc = pAcTargetDocument;
+    if (doc == nullptr) return Acad::eNullObjectPointer;
+    if (!isOpen(doc)) return Acad::eInvalidInput;
+    if (d.open.size() == 1) return Acad::eNotApplicable;
+    AcApDocument::Impl& impl = DocumentAccess::of(doc);
+    if (impl.lockDepth > 0) return Acad::eLockViolation;
+    // Its objects would be deleted under whoever holds them open.
+    if (impl.database != nullptr && impl.database->openObjectCount() > 0) return Acad::eInvalidOpenState;
+    std::erase(d.open, doc);
+    for (AcApDocument* other : d.open) {
+        AcApDocument*& prev = DocumentAccess::of(other).previous;
+        if (prev == doc) prev = impl.previous;
+    }
+    if (d.current == doc) makeCurrent(isOpen(impl.previous) ? impl.previous : d.open.back());
+    forgetLispState(doc);
+    delete doc;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcApDocManager::setDefaultFormatForSave(AcApDocument::SaveFormat format) {
+    if (!isSaveFormat(format)) return Acad::eInvalidInput;
+    docs().defaultFormat = format;
+    return Acad::eOk;
+}
+
+AcApDocument::SaveFormat AcApDocManager::defaultFormatForSave() const { return docs().defaultFormat; }
 
 Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* doc, AcAp::DocLockMode mode, const char*,
                                                const char*, bool) {
     if (doc == nullptr) return Acad::eNullObjectPointer;
-    if (doc != cadhost::internal::current()) return Acad::eInvalidInput;
+    if (!isOpen(doc)) return Acad::eInvalidInput;
     AcApDocument::Impl& impl = DocumentAccess::of(doc);
     if (impl.lockDepth++ == 0) impl.lockMode = mode;
+    docs().lockOrder.push_back(doc);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* doc) {
     if (doc == nullptr) return Acad::eNullObjectPointer;
-    if (doc != cadhost::internal::current()) return Acad::eInvalidInput;
+    if (!isOpen(doc)) return Acad::eInvalidInput;
     AcApDocument::Impl& impl = DocumentAccess::of(doc);
     if (impl.lockDepth == 0) return Acad::eNotApplicable;
     if (--impl.lockDepth == 0) impl.lockMode = AcAp::kNotLocked;
+    auto& order = docs().lockOrder;
+    const auto last = std::find(order.rbegin(), order.rend(), doc);
+    if (last != order.rend()) order.erase(std::next(last).base());
     return Acad::eOk;
 }
 
@@ -201,20 +345,28 @@ int acedUpdateDisplay() { return RTNORM; }
 namespace cadhost {
 namespace internal {
 AcApDocument* current() {
-    if (currentSlot() == nullptr) install(new AcDbDatabase(true, false), "");
-    return currentSlot();
+    if (docs().current == nullptr) install(new AcDbDatabase(true, false), "");
+    return docs().current;
 }
 AcApDocument::Impl& currentImpl() { return DocumentAccess::of(current()); }
 
-int lockDepthNow() { return currentSlot() ? DocumentAccess::of(currentSlot()).lockDepth : 0; }
+// Locks of every open document: a lock on a document that is not current still counts.
+int lockDepthNow() { return static_cast<int>(docs().lockOrder.size()); }
 void forceLockDepth(int depth) {
-    if (currentSlot() == nullptr) return;
-    AcApDocument::Impl& impl = DocumentAccess::of(currentSlot());
-    impl.lockDepth = depth;
-    if (depth == 0) impl.lockMode = AcAp::kNotLocked;
+    auto& order = docs().lockOrder;
+    while (static_cast<int>(order.size()) > std::max(depth, 0)) {
+        AcApDocument::Impl& impl = DocumentAccess::of(order.back());
+        order.pop_back();
+        if (impl.lockDepth > 0 && --impl.lockDepth == 0) impl.lockMode = AcAp::kNotLocked;
+    }
 }
 void resetDocuments() {
-    dropCurrent();
+    dropAll();
+    Documents& d = docs();
+    d.appContextDepth = 0;
+    d.defaultFormat = AcApDocument::kR15_dxf;
+    d.failOpen = d.openNotCurrent = d.withholdContext = false;
+    failNextWblock(false);
     current();
 }
 void resetDocumentCounters() {
@@ -235,12 +387,30 @@ void openDocument(AcDbDatabase* database, const std::string& fileName) {
 
 AcApDocument* currentDocument() { return internal::current(); }
 
+std::vector<AcApDocument*> openDocuments() {
+    internal::current();
+    return docs().open;
+}
+
 void setMachineRoot(const std::string& dir) { rootDir() = dir; }
 const std::string& machineRoot() { return rootDir(); }
 
 long redrawCount() { return counters().redraws; }
 long flushGraphicsCount() { return counters().flushes; }
-int lockDepth() { return internal::lockDepthNow(); }
+int lockDepth() { return docs().current ? DocumentAccess::of(docs().current).lockDepth : 0; }
+int lockDepth(const AcApDocument* doc) {
+    return isOpen(doc) ? DocumentAccess::of(const_cast<AcApDocument*>(doc)).lockDepth : 0;
+}
+
+void failNextAppContextOpen(bool fail) { docs().failOpen = fail; }
+void leaveNextOpenedDocumentNotCurrent(bool leave) { docs().openNotCurrent = leave; }
+void withholdNextApplicationContext(bool withhold) { docs().withholdContext = withhold; }
+
+bool setFormatForSave(AcApDocument* doc, AcApDocument::SaveFormat format) {
+    if (!isOpen(doc) || !isSaveFormat(format)) return false;
+    DocumentAccess::of(doc).format = format;
+    return true;
+}
 
 std::vector<std::string> takeQueuedInput() {
     std::vector<std::string> out;

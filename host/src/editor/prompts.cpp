@@ -380,6 +380,7 @@ int acedEntSel(const char* prompt, ads_name entity, ads_point pickPoint) {
         cadhost::internal::setSysVarShort("ERRNO", 52);
         status = RTERROR;
     }
+    if (status == RTNORM || status == RTKWORD) cadhost::internal::setSysVarShort("ERRNO", 0);
     return status;
 }
 
@@ -401,7 +402,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
     std::size_t chosen = ((type & MB_DEFMASK) >> 8);
     if (chosen >= buttons.size()) chosen = 0;
     std::string names;
-    for (const Button& b : buttons) names += (names.empty() ? "" : "/") + std::string(b.name);
+    for (const Button& b : buttons) names.append(names.empty() ? "" : "/").append(b.name);
     std::string answer;
     std::string note;
     if (cadhost::internal::nextAnswer(answer)) {

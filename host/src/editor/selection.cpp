@@ -306,6 +306,19 @@ std::vector<P2> boxPolygon(const ads_real* a, const ads_real* b) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
+// The last entity of model space that passes the tests, from the end, so that "L" does not
+// walk the drawing.
+bool lastOfModelSpace(AcDbDatabase* db, const std::vector<FilterTest>& tests, Name& out) {
+    auto* model = db ? AcDbBlockTableRecord::cast(peekObject(db->modelSpaceId())) : nullptr;
+    if (model == nullptr) return false;
+    const auto& ids = model->entityIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        auto* e = it->isErased() ? nullptr : AcDbEntity::cast(peekObject(*it));
+        if (e != nullptr && passes(e, tests) && nameOf(*it, out)) return true;
+    }
+    return false;
+}
+
 bool alive(const Name& n) {
     ads_name a;
     fromName(n, a);
@@ -339,9 +352,9 @@ int selectInteractively(AcDbDatabase* db, std::vector<Name>& chosen) {
                 if (nameOf(id, n)) add(n);
             }
         } else if (a == "L" || a == "LAST") {
-            auto all = layoutEntities(db);
+            HostAccess access;
             Name n;
-            if (!all.empty() && nameOf(all.back().first, n)) add(n);
+            if (lastOfModelSpace(db, {}, n)) add(n);
         } else if (a == "P" || a == "PREVIOUS") {
             for (const Name& n : st().previous) add(n);
         } else if (answer.find(',') != std::string::npos) {
@@ -396,11 +409,19 @@ bool drawingExtents(AcDbDatabase* db, double min[3], double max[3]) {
     HostAccess access;
     AcDbExtents all;
     bool any = false;
-    for (auto& [id, e] : layoutEntities(db)) {
-        AcDbExtents ext;
-        if (e->getGeomExtents(ext) == Acad::eOk && !ext.isEmpty()) {
-            all.addExt(ext);
-            any = true;
+    if (db == nullptr) return false;
+    // The spaces' own lists, not every object of the database: a drawing is opened with this.
+    for (AcDbObjectId space : {db->modelSpaceId(), db->paperSpaceId()}) {
+        const auto* block = AcDbBlockTableRecord::cast(peekObject(space));
+        if (block == nullptr) continue;
+        for (AcDbObjectId id : block->entityIds()) {
+            if (id.isErased()) continue;
+            const auto* e = AcDbEntity::cast(peekObject(id));
+            AcDbExtents ext;
+            if (e != nullptr && e->getGeomExtents(ext) == Acad::eOk && !ext.isEmpty()) {
+                all.addExt(ext);
+                any = true;
+            }
         }
     }
     if (!any) return false;
@@ -536,7 +557,8 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
     std::vector<Name> chosen;
     {
         HostAccess access;
-        auto entities = layoutEntities(db);
+        const bool walks = !m.empty() && m != "L" && m != "P" && m != "I";
+        auto entities = walks ? layoutEntities(db) : decltype(layoutEntities(db))();
         auto collect = [&](auto&& test) {
             for (auto& [id, e] : entities) {
                 Name n;
@@ -577,13 +599,8 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
             const std::vector<P2> box = boxPolygon(p1, p2);
             collect([&](const AcDbEntity* e) { return inPolygon(e, box, crossing); });
         } else if (m == "L") {
-            for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
-                Name n;
-                if (passes(it->second, tests) && nameOf(it->first, n)) {
-                    chosen.push_back(n);
-                    break;
-                }
-            }
+            Name n;
+            if (lastOfModelSpace(db, tests, n)) chosen.push_back(n);
         } else if (m == "P") {
             fromNames(st().previous);
         } else if (m == "I") {

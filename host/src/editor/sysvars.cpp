@@ -140,6 +140,10 @@ bool numberFrom(const resbuf* rb, short type, double& out) {
     if (type == RTSHORT) {
         if (rb->restype == RTSHORT) out = rb->resval.rint;
         else if (rb->restype == RTLONG) out = rb->resval.rlong;
+        // A real holding a whole number (an application's 0.0) is that number.
+        else if (rb->restype == RTREAL && std::isfinite(rb->resval.rreal) &&
+                 std::trunc(rb->resval.rreal) == rb->resval.rreal)
+            out = rb->resval.rreal + 0.0;   // -0.0 is 0
         else return false;
         return true;
     }

@@ -61,7 +61,7 @@ TEST_F(SysVarTest, SetTakesTheVariablesOwnTypeAndRange) {
     auto strRb = [](const char* v) { resbuf r{}; r.restype = RTSTR; r.resval.rstring = const_cast<char*>(v); return r; };
     const Case cases[] = {
         {"PICKBOX", shortRb(10), RTNORM},  {"PICKBOX", longRb(5), RTNORM},
-        {"PICKBOX", realRb(5.0), RTERROR}, {"PICKBOX", shortRb(-1), RTERROR},
+        {"PICKBOX", realRb(5.5), RTERROR}, {"PICKBOX", shortRb(-1), RTERROR},
         {"PICKBOX", shortRb(51), RTERROR}, {"CMDECHO", shortRb(0), RTNORM},
         {"CMDECHO", shortRb(2), RTERROR},  {"FILLETRAD", realRb(2.5), RTNORM},
         {"FILLETRAD", shortRb(2), RTERROR}, {"FILLETRAD", realRb(-1), RTERROR},

@@ -121,12 +121,16 @@ TEST_F(ShellTest, InitialiseUnlocksRegistersAsMdiAwareAndAddsTheThreeCommands)
     EXPECT_TRUE(cadhost::definedLispFunctions().empty());
 }
 
-TEST_F(ShellTest, CommandsRunTheirStandInBodies)
+TEST_F(ShellTest, CommandsRunTheirBodies)
 {
     Send(AcRx::kInitAppMsg);
-    for (const char* name : kCommands) {
-        EXPECT_EQ(cadhost::runCommand(name, nullptr), RTNORM) << name;
-        EXPECT_NE(cadhost::takePrinted().find(NotAvailable(name)), std::string::npos) << name;
+    // Each body's first prompt, cancelled: no answers are queued.
+    const char* const firstPrompts[] = {"\nPlease Input Explode arc nums(16<=nums)[16]: ",
+                                        "\nDo you Erase Original Ellipse?[Yes(Y)/No(N)](Yes)",
+                                        "\nPlease input Precision(0.05):"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cadhost::runCommand(kCommands[i], nullptr), RTNORM) << kCommands[i];
+        EXPECT_NE(cadhost::takePrinted().find(firstPrompts[i]), std::string::npos) << kCommands[i];
     }
 }
 
@@ -293,7 +297,7 @@ std::vector<RowCase> RowCases()
 {
     auto stub = [](const char* n) { return NotAvailable(n); };
     return {
-        {"tzk_spline", stub("tzk_spline"), Empty::Void},
+        {"tzk_spline", "\nParam(ads_name) error! [_command ads_name arcnums precision LayerName EraseFlag]", Empty::Void},
         {"tzk_spop", stub("tzk_spop"), Empty::Void},
         {"tzk_layon", stub("tzk_layon"), Empty::Void, nullptr, true},
         {"tzk_layoff", stub("tzk_layoff"), Empty::Void},
@@ -301,7 +305,7 @@ std::vector<RowCase> RowCases()
         {"tzk_layonly", stub("tzk_layonly"), Empty::Void, nullptr, true},
         {"tzk_layonlyon", stub("tzk_layonly"), Empty::Void, nullptr, true},
         {"tzk_layonlyoff", stub("tzk_layonlyoff"), Empty::Void, nullptr, true},
-        {"tzk_linkpolyline", stub("tzk_linkpolyline"), Empty::Void},
+        {"tzk_linkpolyline", "\nParam(ads_name) error! [_command (tzk_linkpolyline  ss1 precision)]", Empty::Void},
         {"tzk_redraw", "", Empty::Void, nullptr, true},
         {"tzk_4line", stub("tzk_4line"), Empty::Void},
         {"tzk_xyaxis", stub("tzk_xyaxis"), Empty::Nil},

@@ -55,9 +55,14 @@ tzk_chklayer "WIRE"
 tzk_freeze "*"
 tzk_offlay "*"
 tzk_onlay "*"
-tzk_spline SS:ALL
+tzk_spline SS:ALL 16 0.01 "WIRE" "N"
+tzk_spline SS:ALL 8 0.05 "0" "Y" "X"
+tzk_spline SS:ONE 16 0.01 "" "N" "P"
 tzk_spop (0 0) 10.0 20 2.0
-tzk_linkpolyline SS:ALL "Y"
+tzk_linkpolyline SS:ALL 0.05
+tzk_linkpolyline ENT:LINE 0.01
+tzk_linkpolyline SS:ONE 1
+tzk_linkpolyline ENT:ARC 0
 tzk_2pr (20 10) (10 20) 1.0
 tzk_4line (0 0) (20 0) (20 20) (0 20)
 tzk_xyaxis SS:ALL 0
