@@ -328,28 +328,55 @@ int findSpan(const std::vector<double>& U, int p, int n, double u) {
     return lo;
 }
 
+// Holds n values on the stack for the usual degrees: points are asked for by the thousand.
+template <class T, std::size_t N>
+class SmallBuffer {
+public:
+    SmallBuffer(const SmallBuffer&) = delete;
+    SmallBuffer& operator=(const SmallBuffer&) = delete;
+    explicit SmallBuffer(std::size_t n) {
+        if (n > N) {
+            mBig.resize(n);
+            mData = mBig.data();
+        }
+    }
+    T& operator[](std::size_t i) { return mData[i]; }
+
+private:
+    std::array<T, N> mSmall;
+    std::vector<T> mBig;
+    T* mData = mSmall.data();
+};
+
+// de Boor's algorithm on homogeneous points P of degree p in span k; alpha(r, j) is the weight
+// of step r at point j.
+template <class Alpha>
+Hpoint deBoorWith(const std::vector<Hpoint>& P, int p, int k, Alpha&& alpha) {
+    SmallBuffer<Hpoint, 12> d(static_cast<std::size_t>(p + 1));
+    for (int j = 0; j <= p; ++j) d[static_cast<std::size_t>(j)] = P[static_cast<std::size_t>(j + k - p)];
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const double a = alpha(r, j);
+            Hpoint& dj = d[static_cast<std::size_t>(j)];
+            const Hpoint& before = d[static_cast<std::size_t>(j - 1)];
+            for (std::size_t c = 0; c < 4; ++c) dj[c] = (1.0 - a) * before[c] + a * dj[c];
+        }
+    }
+    return d[static_cast<std::size_t>(p)];
+}
+
+// The weight of de Boor's step r at point j in span k.
+double deBoorAlpha(const std::vector<double>& U, int p, int k, int r, int j, double u) {
+    const double left = U[static_cast<std::size_t>(j + k - p)];
+    const double right = U[static_cast<std::size_t>(j + 1 + k - r)];
+    return right > left ? (u - left) / (right - left) : 0.0;
+}
+
 // de Boor's algorithm on homogeneous points; P holds n+1 points, U n+p+2 knots.
 Hpoint deBoor(const std::vector<Hpoint>& P, const std::vector<double>& U, int p, double u) {
     const int n = static_cast<int>(P.size()) - 1;
     const int k = findSpan(U, p, n, u);
-    // Points are asked for by the thousand: no allocation for the usual degrees.
-    std::array<Hpoint, 12> small;
-    std::vector<Hpoint> big;
-    Hpoint* d = small.data();
-    if (static_cast<std::size_t>(p) >= small.size()) {
-        big.resize(static_cast<std::size_t>(p + 1));
-        d = big.data();
-    }
-    for (int j = 0; j <= p; ++j) d[j] = P[static_cast<std::size_t>(j + k - p)];
-    for (int r = 1; r <= p; ++r) {
-        for (int j = p; j >= r; --j) {
-            const double left = U[static_cast<std::size_t>(j + k - p)];
-            const double right = U[static_cast<std::size_t>(j + 1 + k - r)];
-            const double alpha = right > left ? (u - left) / (right - left) : 0.0;
-            for (std::size_t c = 0; c < 4; ++c) d[j][c] = (1.0 - alpha) * d[j - 1][c] + alpha * d[j][c];
-        }
-    }
-    return d[p];
+    return deBoorWith(P, p, k, [&](int r, int j) { return deBoorAlpha(U, p, k, r, j, u); });
 }
 
 class SplineCurve : public SmoothCurve {
@@ -357,8 +384,7 @@ public:
     int p = 3;
     std::vector<Hpoint> P;   // homogeneous control points
     std::vector<double> U;
-    std::vector<Hpoint> Q;   // control points of the derivative (degree p - 1)
-    std::vector<double> UQ;
+    std::vector<Hpoint> Q;   // control points of the derivative (degree p - 1, knots U without its ends)
 
     void prepare() {
         const int n = static_cast<int>(P.size()) - 1;
@@ -381,7 +407,6 @@ public:
                                   : 0.0;
                 Q.push_back(q);
             }
-            UQ.assign(U.begin() + 1, U.end() - 1);
         }
     }
 
@@ -393,8 +418,19 @@ public:
 
     AcGeVector3d deriv(double t) const override {
         if (p < 1 || Q.empty()) return {};
-        const Hpoint a = deBoor(P, U, p, t);
-        const Hpoint da = p - 1 >= 0 ? deBoor(Q, UQ, p - 1, t) : Hpoint{};
+        // The derivative's knots are U without its ends, so its span is k - 1 and its weight of
+        // step r at point j is the curve's of step r + 1 at point j + 1: for the usual degrees
+        // each is worked out once.
+        const int k = findSpan(U, p, static_cast<int>(P.size()) - 1, t);
+        constexpr int kKeptDegree = 11;
+        std::array<double, (kKeptDegree + 1) * (kKeptDegree + 1)> kept;
+        const auto at = [&](int r, int j) { return static_cast<std::size_t>(r * (p + 1) + j); };
+        if (p <= kKeptDegree)
+            for (int r = 1; r <= p; ++r)
+                for (int j = p; j >= r; --j) kept[at(r, j)] = deBoorAlpha(U, p, k, r, j, t);
+        const auto weight = [&](int r, int j) { return p <= kKeptDegree ? kept[at(r, j)] : deBoorAlpha(U, p, k, r, j, t); };
+        const Hpoint a = deBoorWith(P, p, k, weight);
+        const Hpoint da = deBoorWith(Q, p - 1, k - 1, [&](int r, int j) { return weight(r + 1, j + 1); });
         const double w = a[3] != 0.0 ? a[3] : 1.0;
         const AcGeVector3d c(a[0] / w, a[1] / w, a[2] / w);
         return (AcGeVector3d(da[0], da[1], da[2]) - c * da[3]) / w;

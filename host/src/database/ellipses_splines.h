@@ -43,6 +43,7 @@ private:
     struct Tables;
     Tables& tables() const;
     const Tables& lengthTable() const;
+    // Filled by const queries, also of splines open for read only (the host has one thread).
     mutable std::unique_ptr<Tables> mTables;
 };
 
