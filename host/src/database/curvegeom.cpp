@@ -20,8 +20,11 @@ Ocs::Ocs(const AcGeVector3d& normal) {
 double Ocs::angleOf(const AcGeVector3d& v) const { return normalizeAngle(std::atan2(v.dotProduct(ay), v.dotProduct(ax))); }
 
 double normalizeAngle(double angle) {
+    // Within one turn either way fmod answers the angle itself (it is exact), so most angles
+    // need no call.
+    if (angle >= 0.0 && angle < AcGe::kTwoPi) return angle;
     if (!std::isfinite(angle)) return 0.0;
-    double a = std::fmod(angle, AcGe::kTwoPi);
+    double a = angle > -AcGe::kTwoPi && angle < 0.0 ? angle : std::fmod(angle, AcGe::kTwoPi);
     if (a < 0.0) a += AcGe::kTwoPi;
     if (a >= AcGe::kTwoPi) a = 0.0;
     return a;
@@ -57,8 +60,7 @@ Piece Piece::arc(const AcGePoint3d& c, double r, const AcGeVector3d& n, const Ac
     p.p0 = p0;
     p.p1 = p1;
     p.a = c + p.u * r;
-    p.b = c + (p.u * std::cos(sweep) + p.v * std::sin(sweep)) * r;
-    if (sweep >= AcGe::kTwoPi) p.b = p.a;
+    p.b = sweep >= AcGe::kTwoPi ? p.a : c + (p.u * std::cos(sweep) + p.v * std::sin(sweep)) * r;
     return p;
 }
 
@@ -135,7 +137,8 @@ void Piece::addExtents(AcDbExtents& ext) const {
     if (kind != Arc) return;
     for (unsigned i = 0; i < 3; ++i) {
         const double ui = u[i], vi = v[i];
-        if (std::hypot(ui, vi) < 1e-15) continue;
+        // hypot is at least the larger part: only small parts need it.
+        if (std::fabs(ui) < 1e-15 && std::fabs(vi) < 1e-15 && std::hypot(ui, vi) < 1e-15) continue;
         const double phi = normalizeAngle(std::atan2(vi, ui));
         for (double candidate : {phi, normalizeAngle(phi + AcGe::kPi)})
             if (candidate <= sweep) ext.addPoint(c + (u * std::cos(candidate) + v * std::sin(candidate)) * r);
@@ -377,6 +380,7 @@ bool piecesOf(const AcDbEntity* ent, PieceCurve& out) {
     }
     if (const auto* pline = AcDbPolyline::cast(ent)) {
         std::vector<BulgeVertex> verts;
+        verts.reserve(pline->numVerts());
         for (unsigned i = 0; i < pline->numVerts(); ++i) {
             BulgeVertex v{};
             pline->getPointAt(i, v.pt);

@@ -83,6 +83,26 @@ bool appendGroup(const cadhost::XDataGroup& group, resbuf*& head, resbuf*& tail)
     return true;
 }
 
+// As the table's has(name): a record of that name, case ignored, that is not erased.
+bool registered(const AcDbRegAppTable& table, const std::string& app) {
+    for (const AcDbObjectId& id : table.recordIds()) {
+        if (id.isErased()) continue;
+        const auto* rec = AcDbSymbolTableRecord::cast(cadhost::objectOf(id));
+        if (rec != nullptr && cadhost::sameName(rec->name(), app)) return true;
+    }
+    return false;
+}
+
+// Each application once, each with items.
+bool keptAsGiven(const std::vector<cadhost::XDataGroup>& groups) {
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].items.empty()) return false;
+        for (std::size_t k = 0; k < i; ++k)
+            if (cadhost::sameName(groups[k].app, groups[i].app)) return false;
+    }
+    return !groups.empty();
+}
+
 }  // namespace
 
 resbuf* AcDbObject::xData(const char* regappName) const {
@@ -112,6 +132,9 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             if (depth != 0) return Acad::eInvalidResBuf;
             if (rb->resval.rstring == nullptr || rb->resval.rstring[0] == '\0') return Acad::eInvalidResBuf;
             groups.push_back({rb->resval.rstring, {}});
+            std::size_t items = 0;
+            for (const resbuf* next = rb->rbnext; next != nullptr && next->restype != 1001; next = next->rbnext) ++items;
+            groups.back().items.reserve(items);
             continue;
         }
         cadhost::XDataItem item;
@@ -128,10 +151,17 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         auto* table = AcDbRegAppTable::cast(cadhost::objectOf(db->regAppTableId()));
         cadhost::HostAccess access;
         for (const cadhost::XDataGroup& group : groups)
-            if (table == nullptr || !table->has(group.app.c_str())) return Acad::eRegappIdNotFound;
+            if (table == nullptr || !registered(*table, group.app)) return Acad::eRegappIdNotFound;
     }
 
     assertWriteEnabled();
+    // An object without extended data takes such groups as they are: what the merge below
+    // would make of them.
+    if (!mXData && keptAsGiven(groups)) {
+        mXData = std::make_unique<cadhost::XDataStore>();
+        mXData->groups = std::move(groups);
+        return Acad::eOk;
+    }
     if (!mXData) mXData = std::make_unique<cadhost::XDataStore>();
     auto& stored = mXData->groups;
     for (cadhost::XDataGroup& group : groups) {

@@ -41,43 +41,43 @@ void closeIt(AcDbObject* obj) {
     if (obj != nullptr) obj->close();
 }
 
-// Extended data records as a result-buffer list (null when empty).
-resbuf* xdataList(const std::vector<XApp>& apps) {
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    auto link = [&](resbuf* rb) {
-        if (head == nullptr) head = rb;
-        else tail->rbnext = rb;
-        tail = rb;
+// Extended data records as a result-buffer list in `room` (null when empty). The buffers are
+// the builder's own and point into the records' strings: setXData reads them and copies what
+// it keeps, so nothing is allocated for the list.
+const resbuf* xdataList(const std::vector<XApp>& apps, std::vector<resbuf>& room) {
+    room.clear();
+    auto add = [&](int code) -> resbuf& {
+        resbuf& rb = room.emplace_back();
+        rb.rbnext = nullptr;
+        rb.restype = static_cast<short>(code);
+        return rb;
     };
     for (const XApp& a : apps) {
         if (a.items.empty()) continue;
-        resbuf* rb = acutNewRb(1001);
-        acutNewString(a.name.c_str(), rb->resval.rstring);
-        link(rb);
+        add(1001).resval.rstring = const_cast<char*>(a.name.c_str());
         for (const XItem& x : a.items) {
-            rb = acutNewRb(x.code);
+            resbuf& rb = add(x.code);
             if (x.code >= 1010 && x.code <= 1013) {
-                rb->resval.rpoint[0] = x.point.x;
-                rb->resval.rpoint[1] = x.point.y;
-                rb->resval.rpoint[2] = x.point.z;
+                rb.resval.rpoint[0] = x.point.x;
+                rb.resval.rpoint[1] = x.point.y;
+                rb.resval.rpoint[2] = x.point.z;
             } else if (x.code >= 1040 && x.code <= 1042) {
-                rb->resval.rreal = x.real;
+                rb.resval.rreal = x.real;
             } else if (x.code == 1070) {
-                rb->resval.rint = static_cast<short>(x.integer);
+                rb.resval.rint = static_cast<short>(x.integer);
             } else if (x.code == 1071) {
-                rb->resval.rlong = x.integer;
+                rb.resval.rlong = x.integer;
             } else if (x.code == 1004) {
-                rb->resval.rbinary.clen = static_cast<short>(x.text.size());
-                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(std::max<std::size_t>(1, x.text.size())));
-                std::memcpy(rb->resval.rbinary.buf, x.text.data(), x.text.size());
+                rb.resval.rbinary.clen = static_cast<short>(x.text.size());
+                rb.resval.rbinary.buf = const_cast<char*>(x.text.data());
             } else {
-                acutNewString(x.text.c_str(), rb->resval.rstring);
+                rb.resval.rstring = const_cast<char*>(x.text.c_str());
             }
-            link(rb);
         }
     }
-    return head;
+    // Linked once the room no longer moves.
+    for (std::size_t i = 0; i + 1 < room.size(); ++i) room[i].rbnext = &room[i + 1];
+    return room.empty() ? nullptr : room.data();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,6 +105,9 @@ private:
     AcDbDatabase& mDb;
     std::map<std::string, AcDbObjectId> mBlocks;  // upper-case name -> record
     std::unordered_map<std::string, AcDbObjectId> mLayerIds;  // as entities spell them
+    std::vector<resbuf> mXData;  // room for an entity's extended data list
+    const std::string* mLastLayer = nullptr;  // in mLayerIds, the previous entity's layer
+    AcDbObjectId mLastLayerId;
 };
 
 // Adds a record to a table open for write (or finds the one of that name) and gives it the
@@ -187,11 +190,16 @@ void Builder::appids() {
         closeIt(tableRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(table, mDb, name, handle));
     };
     for (const AppIdRec& r : mIn.appids) add(r.name, r.handle);
-    // Every application with data in the file is registered, listed or not.
+    // Every application with data in the file is registered, listed or not. The table only
+    // grows here, so a name once looked at needs no second look.
+    std::vector<std::string> seen;
     auto fromEntities = [&](const EntityList& list) {
         for (const Entity& e : list)
-            for (const XApp& a : e.common.xdata)
+            for (const XApp& a : e.common.xdata) {
+                if (std::find(seen.begin(), seen.end(), a.name) != seen.end()) continue;
                 if (!table->has(a.name.c_str())) add(a.name, 0);
+                seen.push_back(a.name);
+            }
     };
     fromEntities(mIn.modelSpace);
     for (const BlockRec& b : mIn.blocks) fromEntities(b.entities);
@@ -348,21 +356,27 @@ void Builder::fill(AcDbBlockTableRecord* record, EntityList& entities) {
             delete ent;
             continue;
         }
+        // Only old-style polylines have entities of their own (vertices) to give the properties.
+        const bool subentities = std::holds_alternative<Polyline>(e.geometry);
         // Names are looked up in the entity's own database, so only once it is in there.
-        const std::string& layer = c.layer.empty() ? std::string("0") : c.layer;
-        auto known = mLayerIds.find(layer);
-        if (known == mLayerIds.end()) {
-            ent->setLayer(layer.c_str());
-            known = mLayerIds.emplace(layer, ent->layerId()).first;
+        static const std::string kLayerZero = "0";
+        const std::string& layer = c.layer.empty() ? kLayerZero : c.layer;
+        if (mLastLayer == nullptr || *mLastLayer != layer) {
+            auto known = mLayerIds.find(layer);
+            if (known == mLayerIds.end()) {
+                ent->setLayer(layer.c_str(), subentities);
+                known = mLayerIds.emplace(layer, ent->layerId()).first;
+            } else {
+                ent->setLayer(known->second, subentities);
+            }
+            mLastLayer = &known->first;
+            mLastLayerId = known->second;
         } else {
-            ent->setLayer(known->second);
+            ent->setLayer(mLastLayerId, subentities);
         }
-        ent->setColorIndex(static_cast<Adesk::UInt16>(c.color));
-        if (!c.linetype.empty()) ent->setLinetype(c.linetype.c_str());
-        if (resbuf* xd = xdataList(c.xdata)) {
-            ent->setXData(xd);
-            acutRelRb(xd);
-        }
+        ent->setColorIndex(static_cast<Adesk::UInt16>(c.color), subentities);
+        if (!c.linetype.empty()) ent->setLinetype(c.linetype.c_str(), subentities);
+        if (const resbuf* xd = xdataList(c.xdata, mXData)) ent->setXData(xd);
         if (c.handle) mDb.setHandle(id, AcDbHandle(c.handle));
         if (auto* n = std::get_if<Insert>(&e.geometry); n && n->attributes && mIn.kept) mIn.kept->attributes[id] = n->attributes;
         if (auto* p = std::get_if<Polyline>(&e.geometry); p && p->seqendHandle && mIn.kept) mIn.kept->sequenceEnds[id] = p->seqendHandle;
@@ -408,10 +422,17 @@ void Builder::run() {
     // Layers and linetypes that entities name without the file listing them.
     std::unordered_set<std::string> layersSeen, linetypesSeen;
     auto referenced = [&](const EntityList& list) {
+        const Entity* previous = nullptr;  // neighbours mostly share their names
         for (const Entity& e : list) {
-            const std::string& layer = e.common.layer.empty() ? std::string("0") : e.common.layer;
-            if (layersSeen.insert(layer).second) ensureLayer(layer);
-            if (linetypesSeen.insert(e.common.linetype).second) ensureLinetype(e.common.linetype);
+            const Common& c = e.common;
+            if (previous == nullptr || c.layer != previous->common.layer) {
+                static const std::string kLayerZero = "0";
+                const std::string& layer = c.layer.empty() ? kLayerZero : c.layer;
+                if (layersSeen.insert(layer).second) ensureLayer(layer);
+            }
+            if ((previous == nullptr || c.linetype != previous->common.linetype) && linetypesSeen.insert(c.linetype).second)
+                ensureLinetype(c.linetype);
+            previous = &e;
         }
     };
     referenced(mIn.modelSpace);
@@ -549,60 +570,155 @@ void orphans(AcDbDatabase& db, const KeptDrawing& kept, std::unordered_set<std::
 
 }  // namespace
 
-bool entityRecord(const AcDbEntity* ent, Entity& out) {
+namespace {
+
+// The names of the layers and linetypes entities refer to, found once for each walk over the
+// database: the database does not change while it is read.
+class NameMemo {
+public:
+    // As layerName() and linetypeName() answer them; a linetype of BYLAYER is empty.
+    const std::string& layer(const AcDbEntity* ent) { return find(ent->layerId(), "0", false); }
+    const std::string& linetype(const AcDbEntity* ent) { return find(ent->linetypeId(), "ByLayer", true); }
+
+private:
+    struct Name {
+        AcDbObjectId id;
+        std::string name;
+    };
+    const std::string& find(AcDbObjectId id, const char* fallback, bool linetype) {
+        std::vector<Name>& names = linetype ? mLinetypes : mLayers;
+        std::size_t& last = linetype ? mLastLinetype : mLastLayer;
+        if (last < names.size() && names[last].id == id) return names[last].name;
+        for (last = 0; last < names.size(); ++last)
+            if (names[last].id == id) return names[last].name;
+        auto* rec = AcDbSymbolTableRecord::cast(peekObject(id));
+        std::string name = rec != nullptr ? rec->name() : std::string(fallback);
+        if (linetype && name.size() == 7 && upper(name) == "BYLAYER") name.clear();
+        names.push_back({id, std::move(name)});
+        return names.back().name;
+    }
+    std::vector<Name> mLayers, mLinetypes;
+    std::size_t mLastLayer = 0, mLastLinetype = 0;
+};
+
+// The entity classes with a record, found from the exact class first (no walk up the class
+// tree); a class derived from one of them takes the casts in the order they have always had.
+enum class Kind { None, Line, Arc, Circle, Point, Polyline, Polyline2d, Polyline3d, Ellipse, Spline, Text, MText, Insert };
+
+Kind kindOf(const AcDbEntity* ent) {
+    const AcRxClass* cls = ent->isA();
+    static const std::pair<const AcRxClass*, Kind> exact[] = {
+        {AcDbLine::desc(), Kind::Line},        {AcDbArc::desc(), Kind::Arc},           {AcDbCircle::desc(), Kind::Circle},
+        {AcDbPolyline::desc(), Kind::Polyline}, {AcDbText::desc(), Kind::Text},         {AcDbPoint::desc(), Kind::Point},
+        {AcDb2dPolyline::desc(), Kind::Polyline2d}, {AcDb3dPolyline::desc(), Kind::Polyline3d},
+        {AcDbEllipse::desc(), Kind::Ellipse},  {AcDbSpline::desc(), Kind::Spline},     {AcDbMText::desc(), Kind::MText},
+        {AcDbBlockReference::desc(), Kind::Insert}};
+    for (const auto& [c, k] : exact)
+        if (c == cls) return k;
+    if (AcDbLine::cast(ent)) return Kind::Line;
+    if (AcDbArc::cast(ent)) return Kind::Arc;
+    if (AcDbCircle::cast(ent)) return Kind::Circle;
+    if (AcDbPoint::cast(ent)) return Kind::Point;
+    if (AcDbPolyline::cast(ent)) return Kind::Polyline;
+    if (AcDb2dPolyline::cast(ent)) return Kind::Polyline2d;
+    if (AcDb3dPolyline::cast(ent)) return Kind::Polyline3d;
+    if (AcDbEllipse::cast(ent)) return Kind::Ellipse;
+    if (AcDbSpline::cast(ent)) return Kind::Spline;
+    if (AcDbText::cast(ent)) return Kind::Text;
+    if (AcDbMText::cast(ent)) return Kind::MText;
+    if (AcDbBlockReference::cast(ent)) return Kind::Insert;
+    return Kind::None;
+}
+
+// The record of an entity into `out`, which may hold an earlier one (its room is used again).
+// With `names` the layer and linetype names come from it; without `items` extended data
+// keeps its application names only.
+bool fillRecord(const AcDbEntity* ent, Entity& out, NameMemo* names, bool items) {
     if (ent == nullptr) return false;
+    const Kind kind = kindOf(ent);
+    if (kind == Kind::None) return false;
     Common& c = out.common;
     c.handle = handleOf(ent);
-    c.layer = ent->layerName();
+    if (names != nullptr) {
+        c.layer = names->layer(ent);
+        c.linetype = names->linetype(ent);
+    } else {
+        c.layer = ent->layerName();
+        c.linetype = ent->linetypeName();
+        if (c.linetype.size() == 7 && upper(c.linetype) == "BYLAYER") c.linetype.clear();
+    }
     c.color = ent->colorIndex();
-    c.linetype = ent->linetypeName();
-    if (c.linetype.size() == 7 && upper(c.linetype) == "BYLAYER") c.linetype.clear();
+    c.line = 0;
     // Straight from the entity's store: a save reads the extended data of every entity.
-    if (const XDataStore* xd = ObjectSlot::xdata(ent)) {
-        c.xdata.reserve(xd->groups.size());
-        for (const XDataGroup& g : xd->groups) {
-            XApp& app = c.xdata.emplace_back();
-            app.name = g.app;
-            app.items.reserve(g.items.size());
-            for (const XDataItem& item : g.items) {
-                XItem& x = app.items.emplace_back();
-                x.code = item.code;
-                if (x.code >= 1010 && x.code <= 1013) x.point = {item.values[0], item.values[1], item.values[2]};
-                else if (x.code >= 1040 && x.code <= 1042) x.real = item.values[0];
-                else if (x.code == 1070) x.integer = static_cast<short>(item.integer);
-                else if (x.code == 1071) x.integer = item.integer;
-                else if (x.code == 1004) x.text.assign(item.bytes.begin(), item.bytes.end());
-                else x.text = item.text;
-            }
+    const XDataStore* xd = ObjectSlot::xdata(ent);
+    c.xdata.resize(xd != nullptr ? xd->groups.size() : 0);
+    for (std::size_t i = 0; i < c.xdata.size(); ++i) {
+        const XDataGroup& g = xd->groups[i];
+        XApp& app = c.xdata[i];
+        app.name = g.app;
+        app.items.resize(items ? g.items.size() : 0);
+        for (std::size_t k = 0; k < app.items.size(); ++k) {
+            const XDataItem& item = g.items[k];
+            XItem& x = app.items[k];
+            x.code = item.code;
+            x.text.clear();
+            x.point = {};
+            x.real = 0;
+            x.integer = 0;
+            if (x.code >= 1010 && x.code <= 1013) x.point = {item.values[0], item.values[1], item.values[2]};
+            else if (x.code >= 1040 && x.code <= 1042) x.real = item.values[0];
+            else if (x.code == 1070) x.integer = static_cast<short>(item.integer);
+            else if (x.code == 1071) x.integer = item.integer;
+            else if (x.code == 1004) x.text.assign(item.bytes.begin(), item.bytes.end());
+            else x.text = item.text;
         }
     }
-    if (auto* o = AcDbLine::cast(ent)) {
+    switch (kind) {
+    case Kind::Line: {
+        auto* o = static_cast<const AcDbLine*>(ent);
         out.geometry = Line{R(o->startPoint()), R(o->endPoint()), R(o->normal()), o->thickness()};
-    } else if (auto* o = AcDbArc::cast(ent)) {
+        break;
+    }
+    case Kind::Arc: {
+        auto* o = static_cast<const AcDbArc*>(ent);
         out.geometry = Arc{R(o->center()), o->radius(), o->startAngle(), o->endAngle(), R(o->normal()), o->thickness()};
-    } else if (auto* o = AcDbCircle::cast(ent)) {
+        break;
+    }
+    case Kind::Circle: {
+        auto* o = static_cast<const AcDbCircle*>(ent);
         out.geometry = Circle{R(o->center()), o->radius(), R(o->normal()), o->thickness()};
-    } else if (auto* o = AcDbPoint::cast(ent)) {
+        break;
+    }
+    case Kind::Point: {
+        auto* o = static_cast<const AcDbPoint*>(ent);
         out.geometry = PointEnt{R(o->position()), R(o->normal()), o->thickness()};
-    } else if (auto* o = AcDbPolyline::cast(ent)) {
-        LwPolyline p;
-        for (unsigned i = 0; i < o->numVerts(); ++i) {
+        break;
+    }
+    case Kind::Polyline: {
+        auto* o = static_cast<const AcDbPolyline*>(ent);
+        auto* p = std::get_if<LwPolyline>(&out.geometry);
+        if (p == nullptr) p = &out.geometry.emplace<LwPolyline>();
+        const unsigned n = o->numVerts();
+        p->vertices.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
             AcGePoint2d pt;
-            LwVertex v;
+            LwVertex& v = p->vertices[i];
             o->getPointAt(i, pt);
             o->getBulgeAt(i, v.bulge);
             o->getWidthsAt(i, v.startWidth, v.endWidth);
             v.x = pt.x;
             v.y = pt.y;
-            p.vertices.push_back(v);
         }
-        p.closed = o->isClosed();
-        p.plinegen = o->hasPlinegen();
-        p.elevation = o->elevation();
-        p.thickness = o->thickness();
-        p.normal = R(o->normal());
-        out.geometry = std::move(p);
-    } else if (auto* o = AcDb2dPolyline::cast(ent)) {
+        p->closed = o->isClosed();
+        p->plinegen = o->hasPlinegen();
+        p->elevation = o->elevation();
+        p->constantWidth = 0;
+        p->thickness = o->thickness();
+        p->normal = R(o->normal());
+        break;
+    }
+    case Kind::Polyline2d: {
+        auto* o = static_cast<const AcDb2dPolyline*>(ent);
         Polyline p;
         switch (o->polyType()) {
         case AcDb::k2dFitCurvePoly: p.flags |= 2; break;
@@ -634,7 +750,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
             p.vertices.push_back(pv);
         }
         out.geometry = std::move(p);
-    } else if (auto* o = AcDb3dPolyline::cast(ent)) {
+        break;
+    }
+    case Kind::Polyline3d: {
+        auto* o = static_cast<const AcDb3dPolyline*>(ent);
         Polyline p;
         p.flags = 8;
         if (o->polyType() == AcDb::k3dQuadSplinePoly) p.flags |= 4, p.curveType = 5;
@@ -652,7 +771,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
             p.vertices.push_back(pv);
         }
         out.geometry = std::move(p);
-    } else if (auto* o = AcDbEllipse::cast(ent)) {
+        break;
+    }
+    case Kind::Ellipse: {
+        auto* o = static_cast<const AcDbEllipse*>(ent);
         Ellipse e;
         e.center = R(o->center());
         e.majorAxis = R(o->majorAxis());
@@ -661,7 +783,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
         o->getStartParam(e.startParam);
         o->getEndParam(e.endParam);
         out.geometry = e;
-    } else if (auto* o = AcDbSpline::cast(ent)) {
+        break;
+    }
+    case Kind::Spline: {
+        auto* o = static_cast<const AcDbSpline*>(ent);
         Spline s;
         int degree = 3;
         bool rational = false, closed = false, periodic = false;
@@ -686,7 +811,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
         }
         s.normal = R(o->normal());
         out.geometry = std::move(s);
-    } else if (auto* o = AcDbText::cast(ent)) {
+        break;
+    }
+    case Kind::Text: {
+        auto* o = static_cast<const AcDbText*>(ent);
         Text t;
         t.position = R(o->position());
         t.alignPoint = R(o->alignmentPoint());
@@ -701,7 +829,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
         t.style = o->styleName();
         t.normal = R(o->normal());
         out.geometry = std::move(t);
-    } else if (auto* o = AcDbMText::cast(ent)) {
+        break;
+    }
+    case Kind::MText: {
+        auto* o = static_cast<const AcDbMText*>(ent);
         MText m;
         m.position = R(o->location());
         m.height = o->textHeight();
@@ -712,7 +843,10 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
         m.rotation = o->rotation();
         m.normal = R(o->normal());
         out.geometry = std::move(m);
-    } else if (auto* o = AcDbBlockReference::cast(ent)) {
+        break;
+    }
+    case Kind::Insert: {
+        auto* o = static_cast<const AcDbBlockReference*>(ent);
         Insert n;
         if (auto* rec = AcDbBlockTableRecord::cast(peekObject(o->blockTableRecord()))) n.block = rec->name();
         n.position = R(o->position());
@@ -721,11 +855,18 @@ bool entityRecord(const AcDbEntity* ent, Entity& out) {
         n.rotation = o->rotation();
         n.normal = R(o->normal());
         out.geometry = std::move(n);
-    } else {
+        break;
+    }
+    case Kind::None:
         return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool entityRecord(const AcDbEntity* ent, Entity& out) { return fillRecord(ent, out, nullptr, true); }
+
 
 Drawing readDatabase(const AcDbDatabase& cdb) {
     HostAccess access;
@@ -766,10 +907,11 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
     for (auto* r : records(db.regAppTableId())) d.appids.push_back({r->name(), handleOf(r), 0});
     d.kept = db.keptDrawing();
     // One entity as a record, with what the file kept beside it; false when it has no record.
-    auto recordOf = [kept = d.kept](AcDbObjectId id, Entity& e, Extents* box) {
+    // `e` may hold the record of an earlier entity.
+    auto recordOf = [kept = d.kept](AcDbObjectId id, Entity& e, NameMemo& names, bool items, Extents* box) {
         if (id.isErased()) return false;
         auto* ent = AcDbEntity::cast(peekObject(id));
-        if (entityRecord(ent, e)) {
+        if (fillRecord(ent, e, &names, items)) {
             if (box) box->add(e, ent);
             if (kept && !kept->attributes.empty())
                 if (auto* n = std::get_if<Insert>(&e.geometry))
@@ -780,6 +922,8 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
             return true;
         }
         if (auto* k = KeptEntity::cast(ent)) {
+            e.common.xdata.clear();
+            e.common.line = 0;
             keptRecord(k, e);
             return true;
         }
@@ -787,9 +931,10 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
     };
     Extents extents;
     auto entities = [&](const AcDbBlockTableRecord* rec, EntityList& out) {
+        NameMemo names;
         for (AcDbObjectId id : rec->entityIds()) {
             Entity e;
-            if (recordOf(id, e, nullptr)) out.push_back(std::move(e));
+            if (recordOf(id, e, names, true, nullptr)) out.push_back(std::move(e));
         }
     };
     for (auto* r : records(db.blockTableId())) {
@@ -800,18 +945,20 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
             // Model space is walked here for its extents and what the writer must know first, and
             // again as it is written, a record at a time: a save does not hold a record of every
             // entity beside the database.
+            // One record serves each walk, entity after entity; the first needs no extended data
+            // but its applications' names.
             auto facts = std::make_shared<EntityFacts>();
-            for (AcDbObjectId id : b->entityIds()) {
-                Entity e;
-                if (recordOf(id, e, &extents)) facts->add(e);
-            }
+            NameMemo names;
+            Entity e;
+            for (AcDbObjectId id : b->entityIds())
+                if (recordOf(id, e, names, false, &extents)) facts->add(e);
             d.modelSourceFacts = std::move(facts);
             d.modelSource = [b, recordOf](const std::function<void(const Entity&)>& fn) {
                 HostAccess walking;
-                for (AcDbObjectId id : b->entityIds()) {
-                    Entity e;
-                    if (recordOf(id, e, nullptr)) fn(e);
-                }
+                NameMemo names;
+                Entity e;
+                for (AcDbObjectId id : b->entityIds())
+                    if (recordOf(id, e, names, true, nullptr)) fn(e);
             };
         } else if (upper(name) == "*PAPER_SPACE") {
             d.paperSpaceHandle = handleOf(b);

@@ -149,7 +149,7 @@ class Emitter {
 public:
     // With a sink the text goes there in pieces and run() answers nothing.
     Emitter(const Drawing& d, const WriteOptions& o, std::function<void(std::string_view)> sink = nullptr)
-        : mIn(d), mOpt(o), mW(mOut), mSink(std::move(sink)) {
+        : mIn(d), mOpt(o), mW(mOut, false, true), mSink(std::move(sink)) {
         mW.setPrecision(o.precision >= 16 ? 0 : o.precision);
         mR12 = o.format == Format::R12;
     }
@@ -165,6 +165,7 @@ public:
 private:
     void prepare();
     void flush() {
+        mW.flush();
         mHighBytes = mHighBytes || hasHighBytes(mOut);
         mSink(mOut);
         mOut.clear();
@@ -392,7 +393,7 @@ std::string Emitter::run() {
     if (mIn.modelSource)
         mIn.modelSource([&](const Entity& e) {
             entity(e, mModelRecord);
-            if (mSink && mOut.size() >= kPiece) flush();
+            if (mSink && mW.size() >= kPiece) flush();
         });
     mPaper = true;
     for (const Entity& e : mIn.paperSpace) entity(e, mPaperRecord);
@@ -415,6 +416,7 @@ std::string Emitter::run() {
         flush();
         return {};
     }
+    mW.flush();
     const std::string codepage = encodeForOldFile(mOut);
     if (codepage != "ANSI_1252") {
         const std::string placeholder = "$DWGCODEPAGE\n  3\nANSI_1252\n";
@@ -962,11 +964,40 @@ void Emitter::sections() {
 // ---------------------------------------------------------------------------------------------
 // Entities
 
+namespace {
+
+// The text of angle() when the degrees are a value of at most six decimals whose 15 digits
+// read back to the radians (an angle as drawn); null when that cannot be told without the
+// general way. The 15 digits of `deg` are those of that value when `deg` lies within half a
+// unit of their last place from it, in the same decade (a power of ten is left to the general
+// way); `c`, the double nearest the value, is itself within half an ulp of it.
+char* drawnAngle(double deg, double radians, char* out) {
+    const double size = std::fabs(deg);
+    if (!(size >= 1e-3 && size < 1e7)) return nullptr;
+    const auto micros = static_cast<std::uint64_t>(static_cast<std::int64_t>(size * 1e6 + 0.5));
+    const double c = static_cast<double>(static_cast<std::int64_t>(micros)) / 1e6;
+    if ((deg < 0 ? -c : c) * (kPi / 180.0) != radians) return nullptr;
+    static constexpr double kHalfUnit[] = {5e-18, 5e-17, 5e-16, 5e-15, 5e-14, 5e-13, 5e-12, 5e-11, 5e-10, 5e-9};
+    int digits = 0;
+    std::uint64_t power = 1;
+    for (; power <= micros; power *= 10) ++digits;
+    if (micros * 10 == power || digits < 4 || digits > 13) return nullptr;
+    const double halfUnit = kHalfUnit[digits - 4];
+    if (!(std::fabs(size - c) + c * 2.3e-16 < 0.99 * halfUnit)) return nullptr;
+    return microsText(micros, deg < 0, out);
+}
+
+}  // namespace
+
 void Emitter::angle(int code, double radians) {
     // Degrees in the fewest digits that read back to the same radians.
     double deg = radians * kRadToDeg;
     if (deg == 0) deg = 0;
     char buf[64];
+    if (char* end = drawnAngle(deg, radians, buf)) {
+        mW.str(code, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+        return;
+    }
     for (int digits : {15, 16, 17}) {
         auto r = std::to_chars(buf, buf + sizeof buf, deg, std::chars_format::general, digits);
         double back = 0;

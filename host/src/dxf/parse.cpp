@@ -25,6 +25,28 @@ bool istartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }
 
+// Where each handle was first seen. Files number their objects from 1 with few gaps: handles
+// up to about twice the count are kept by index, the rest in a map.
+class HandleLines {
+public:
+    // The line where `h` was seen before; otherwise 0, and `h` is noted as seen at `line`.
+    int note(std::uint64_t h, int line) {
+        ++mCount;
+        if (h < mDense.size() && mDense[h] != 0) return mDense[h] - 1;
+        if (!mSparse.empty())
+            if (auto it = mSparse.find(h); it != mSparse.end()) return it->second;
+        if (h >= mDense.size() && h < 2 * mCount + 4096) mDense.resize(h + 1, 0);
+        if (h < mDense.size()) mDense[h] = line + 1;
+        else mSparse.emplace(h, line);
+        return 0;
+    }
+
+private:
+    std::vector<int> mDense;  // line + 1, 0 for none
+    std::unordered_map<std::uint64_t, int> mSparse;
+    std::uint64_t mCount = 0;
+};
+
 // Entity or table-entry body: the tags between its 0 tag and the next one.
 struct Body {
     Tag head;
@@ -33,9 +55,7 @@ struct Body {
 
 class Parser {
 public:
-    Parser(std::string_view data, const ParseOptions& options) : mReader(data), mOptions(options), mSize(data.size()) {
-        mHandles.reserve(std::min<std::size_t>(mSize / 150, 1u << 22));
-    }
+    Parser(std::string_view data, const ParseOptions& options) : mReader(data), mOptions(options) {}
 
     Drawing run();
 
@@ -77,11 +97,10 @@ private:
     std::shared_ptr<KeptDrawing> mKept = std::make_shared<KeptDrawing>();
     bool mLastPaperSpace = false;
     Body mBody;  // reused to spare allocations
-    std::unordered_map<std::uint64_t, int> mHandles;
+    HandleLines mHandles;
     std::uint64_t mHighest = 0;
     std::unordered_map<std::string, std::uint64_t> mBlockRecords;  // upper-cased name -> handle
     bool mOldFile = false;
-    std::size_t mSize = 0;
 };
 
 RawObject Parser::raw(const Body& body) const {
@@ -115,8 +134,8 @@ void Parser::readBody(const Tag& head, Body& body) {
 void Parser::noteHandle(std::uint64_t h, int line) {
     if (h == 0) return;
     mHighest = std::max(mHighest, h);
-    auto [it, fresh] = mHandles.emplace(h, line);
-    if (!fresh) fail(line, "handle " + formatHandle(h) + " is used twice (first at line " + std::to_string(it->second) + ")");
+    if (const int first = mHandles.note(h, line))
+        fail(line, "handle " + formatHandle(h) + " is used twice (first at line " + std::to_string(first) + ")");
 }
 
 Drawing Parser::run() {
@@ -405,9 +424,13 @@ Tag Parser::entityList(EntityList& out, std::string_view end, const Tag& opener,
             fail(t.line, std::string(opener.trimmed()) + " begun at line " + std::to_string(opener.line) + " ends without its " + std::string(end));
         if (type == "VERTEX" || type == "SEQEND") fail(t.line, std::string(type) + " without its POLYLINE");
         readBody(t, mBody);
-        Entity e;
+        // Made where it goes; the few of paper space move there.
+        Entity& e = out.emplace_back();
         entity(mBody, e, keepAll);
-        (paper && mLastPaperSpace ? *paper : out).push_back(std::move(e));
+        if (paper && mLastPaperSpace) {
+            paper->push_back(std::move(e));
+            out.pop_back();
+        }
         if (mOptions.consumed && mReader.position() - mReported >= kReportEvery) {
             mReported = mReader.position();
             mOptions.consumed(mReported);
@@ -448,8 +471,12 @@ void readXData(const std::vector<Tag>& tags, std::size_t from, std::vector<XApp>
             depth = 0;
             std::string name(g.trimmed());
             if (name.empty()) fail(g.line, "extended data without an application name (group 1001)");
-            out.push_back({name, {}});
+            out.push_back({std::move(name), {}});
             app = &out.back();
+            // At most one item a tag up to the next application.
+            std::size_t end = i + 1;
+            while (end < tags.size() && tags[end].code != 1001) ++end;
+            app->items.reserve(end - i - 1);
             continue;
         }
         const bool known = (g.code >= 1000 && g.code <= 1005) || (g.code >= 1010 && g.code <= 1013) ||
@@ -490,7 +517,7 @@ void readXData(const std::vector<Tag>& tags, std::size_t from, std::vector<XApp>
             }
             if (x.text.size() > 32767) fail(g.line, "group 1004 holds more than 32767 bytes");
         } else {
-            x.text = std::string(g.value);
+            x.text.assign(g.value);
             if (g.code == 1002) {
                 x.text = std::string(g.trimmed());
                 if (x.text != "{" && x.text != "}") fail(g.line + 1, "group 1002 must be { or }, found '" + std::string(g.value.substr(0, 20)) + "'");
@@ -653,7 +680,12 @@ void Parser::entityBody(Body& body, Entity& out) {
         int declared = -1, declaredLine = c.line;
         each([&](const Tag& g) {
             switch (g.code) {
-            case 90: declared = checkedCount(g, "vertex"); declaredLine = g.line; break;
+            case 90:
+                declared = checkedCount(g, "vertex");
+                declaredLine = g.line;
+                // Room for what is declared, as far as the tags can hold it.
+                p.vertices.reserve(std::min<std::size_t>(static_cast<std::size_t>(declared), geometryEnd));
+                break;
             case 70: {
                 int f = static_cast<int>(g.toInt());
                 p.closed = f & 1;

@@ -50,6 +50,8 @@ public:
 private:
     bool readLine(std::string_view& line);
     bool plainCodeLine(int& code);
+    [[gnu::noinline]] int otherCodeLine();
+    [[noreturn, gnu::noinline]] static void missingValue(int code, int line);
     bool readTag(Tag& tag);
 
     std::string_view mData;
@@ -60,10 +62,16 @@ private:
 };
 
 // Formats tags into one growing buffer: group codes right-aligned in three columns as the
-// format's own writers do, reals in their shortest form that reads back exactly.
+// format's own writers do, reals in their shortest form that reads back exactly. Each pair is
+// in the string once written; a `gathering` writer collects pairs and hands them to the string
+// a few kilobytes at a time (flush(), and when it goes), which spares a copy call for each.
 class TagWriter {
 public:
-    explicit TagWriter(std::string& out, bool crlf = false) : mOut(out), mCrlf(crlf) {}
+    explicit TagWriter(std::string& out, bool crlf = false, bool gathering = false)
+        : mOut(out), mCrlf(crlf), mGathering(gathering) {}
+    TagWriter(const TagWriter&) = delete;
+    TagWriter& operator=(const TagWriter&) = delete;
+    ~TagWriter() { flush(); }
 
     void str(int code, std::string_view value);
     void integer(int code, std::int64_t value);
@@ -73,16 +81,38 @@ public:
     void point2(int code, double x, double y);
     // Significant digits for reals; 0 means the shortest exact form.
     void setPrecision(int digits) { mPrecision = digits; }
+    // Pairs gathered so far into the string.
+    void flush() {
+        mOut.append(mBuffer, mUsed);
+        mUsed = 0;
+    }
+    // The string's size with what is gathered.
+    std::size_t size() const { return mOut.size() + mUsed; }
 
 private:
-    // Each pair is formatted in a small buffer and appended at once.
+    // Room for a pair of at most `n` bytes at the end of the gathered text.
+    char* room(std::size_t n) {
+        if (sizeof mBuffer - mUsed < n) flush();
+        return mBuffer + mUsed;
+    }
+    void wrote(const char* end) {
+        mUsed = static_cast<std::size_t>(end - mBuffer);
+        if (!mGathering) flush();
+    }
     char* code(int c, char* out) const;
+    char* realText(int c, double value, char* out) const;
     char* eol(char* out) const;
     std::string& mOut;
     bool mCrlf = false;
+    bool mGathering = false;
     int mPrecision = 0;
+    std::size_t mUsed = 0;
+    char mBuffer[8192];
 };
 
 std::string formatHandle(std::uint64_t value);
+
+// The shortest text of micros / 1e6 as a real ("12.5", "3.0", "-0.000125"); answers its end.
+char* microsText(std::uint64_t micros, bool negative, char* out);
 
 }  // namespace cadhost::dxf

@@ -123,6 +123,11 @@ std::string decodeEscapes(std::string_view s) {
 // True when a byte of the text is not ASCII; whole words at a time, as files are large.
 bool hasHighBytes(std::string_view s) {
     std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) return true;
+    }
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, 8);
