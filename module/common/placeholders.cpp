@@ -17,13 +17,11 @@
 #include "utilities/nctoolline.h"
 #include "utilities/plot.h"
 #include "utilities/toothoutline.h"
-#include "wirecut/autowirepath.h"
 #include "wirecut/cornerpath.h"
 #include "wirecut/cutdirection.h"
 #include "wirecut/multipointcut.h"
 #include "wirecut/pathoffsets.h"
 #include "wirecut/punchnumbering.h"
-#include "wirecut/startholes.h"
 
 #include <host/editor.h>
 #include <host/runtime.h>
@@ -44,23 +42,6 @@ void MakeEmptySet(ads_name ss)
 // Commands.
 
 // Wire cut.
-void LispAwPath(const resbuf*, std::vector<AcDbObjectId>& pathIds, bool& asSet)
-{
-    NotAvailableYet("tzk_awpath");
-    pathIds.clear();
-    asSet = false;
-}
-void LispWcpw(const resbuf*, std::vector<AcDbObjectId>& ids, bool& asSet)
-{
-    NotAvailableYet("tzk_wcpw");
-    ids.clear();
-    asSet = false;
-}
-void LispWCirBox(const resbuf*, ads_name ss)
-{
-    NotAvailableYet("tzk_wcirbox");
-    MakeEmptySet(ss);
-}
 void LispPStr(const resbuf*, ads_name ss)
 {
     NotAvailableYet("tzk_pstr");

@@ -1,9 +1,6 @@
 #include "wirecut/wirepath.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,122 +13,47 @@
 #include "host/runtime.h"
 #include "shell/modulestate.h"
 #include "wirecut/chain.h"
+#include "wirecut/wirepathargs.h"
 #include "wirecut/wirepathbuilder.h"
 
 namespace {
 
 // ---- the argument walk -------------------------------------------------------------------------
 
-// Numbers beyond this are no drawing's: refused like a wrong type.
-constexpr double kMaxMagnitude = 1e12;
+using wpargs::NextItem;
+using wpargs::Read;
+using wpargs::Usable;
 
-bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }
-
-// The item after this one; a list counts as one item.
-const resbuf* NextItem(const resbuf* rb)
-{
-    if (rb == nullptr) return nullptr;
-    if (rb->restype != RTLB) return rb->rbnext;
-    int depth = 0;
-    for (; rb != nullptr; rb = rb->rbnext) {
-        if (rb->restype == RTLB) ++depth;
-        if (rb->restype == RTLE && --depth == 0) return rb->rbnext;
-    }
-    return nullptr;
-}
-
-bool ReadPoint(const resbuf* rb, AcGePoint3d& pt)
-{
-    if (rb == nullptr || (rb->restype != RTPOINT && rb->restype != RT3DPOINT)) return false;
-    pt.set(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
-    return Usable(pt.x) && Usable(pt.y) && Usable(pt.z);
-}
-
-bool ReadNumber(const resbuf* rb, double& value)
-{
-    if (rb == nullptr) return false;
-    switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; break;
-    case RTSHORT: value = rb->resval.rint; break;
-    case RTLONG: value = rb->resval.rlong; break;
-    default: return false;
-    }
-    return true;
-}
-
-// atoi, without its undefined overflow: out-of-range text is refused.
-bool ReadIntText(const char* text, int& value)
-{
-    if (text == nullptr) text = "";
-    errno = 0;
-    const long v = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool ReadString(const resbuf* rb, CString& text)
-{
-    if (rb == nullptr || rb->restype != RTSTR) return false;
-    text = rb->resval.rstring != nullptr ? rb->resval.rstring : "";
-    return true;
-}
-
-// Item 3: a real cut toward zero, a short, a long, or text read as an integer.
-bool ReadMode(const resbuf* rb, int& mode)
-{
-    if (rb != nullptr && rb->restype == RTSTR) return ReadIntText(rb->resval.rstring, mode);
-    double v = 0.0;
-    if (!ReadNumber(rb, v) || !std::isfinite(v) || std::trunc(v) < INT_MIN || std::trunc(v) > INT_MAX) return false;
-    mode = static_cast<int>(std::trunc(v));
-    return true;
-}
-
-// Item 4: a real as it is, a short, a long, or text read as an integer.
-bool ReadDirection(const resbuf* rb, double& direction)
-{
-    if (rb != nullptr && rb->restype == RTSTR) {
-        int v = 0;
-        if (!ReadIntText(rb->resval.rstring, v)) return false;
-        direction = v;
-        return true;
-    }
-    return ReadNumber(rb, direction) && Usable(direction);
-}
-
-// Walks the arguments into the record; false on a missing, mistyped or unusable required item or
-// an unusable optional number.
+// Walks the arguments into the record; false on a missing, mistyped or unusable required item,
+// an unusable optional number, or a side other than "I"/"O".
 bool ReadWPathArguments(const resbuf* rb, CWirePathParams& p)
 {
-    if (!ReadPoint(rb, p.threadPoint)) return false;
+    if (!wpargs::ReadPoint(rb, p.threadPoint)) return false;
     rb = NextItem(rb);
-    if (!ReadPoint(rb, p.cutInPoint)) return false;
+    if (!wpargs::ReadPoint(rb, p.cutInPoint)) return false;
     rb = NextItem(rb);
-    if (!ReadMode(rb, p.mode)) return false;
+    if (wpargs::ReadInteger(rb, p.mode) != Read::kTaken) return false;
     rb = NextItem(rb);
-    if (!ReadDirection(rb, p.direction)) return false;
+    if (wpargs::ReadRealOrIntText(rb, p.direction) != Read::kTaken) return false;
     rb = NextItem(rb);
     CString* strings[] = {&p.side, &p.shiftEntry, &p.moveThreadPoint, &p.layer, &p.eraseFlag};
     for (CString* text : strings) {
-        if (!ReadString(rb, *text)) return false;
+        if (!wpargs::ReadString(rb, *text)) return false;
         rb = NextItem(rb);
     }
-    if (!ReadNumber(rb, p.leadLength)) return false;
+    if (wpargs::ReadReal(rb, p.leadLength) != Read::kTaken) return false;
     rb = NextItem(rb);
 
     // Optional: a wrong type keeps the default and the walk goes on.
     double* numbers[] = {&p.oilWidth, &p.oilHeight, &p.entryFraction};
     for (double* number : numbers) {
         if (rb == nullptr) break;
-        ReadNumber(rb, *number);
+        if (wpargs::ReadReal(rb, *number) == Read::kRefused) return false;
         rb = NextItem(rb);
     }
-    if (rb != nullptr) ReadString(rb, p.arcLeadFlag);
+    if (rb != nullptr) wpargs::ReadString(rb, p.arcLeadFlag);
 
-    if (!Usable(p.leadLength) || p.leadLength < 0.0 || !Usable(p.oilWidth) || !Usable(p.oilHeight) ||
-        !Usable(p.entryFraction)) {
-        return false;
-    }
+    if (p.leadLength < 0.0 || !wpargs::IsSide(p.side)) return false;
     // Mode 0 takes no oil hole, so its sizes do not matter there.
     return p.mode == 0 || (p.oilWidth >= 0.0 && p.oilHeight >= 0.0);
 }

@@ -4,7 +4,8 @@
 Makes the drawing once (make_drawing.py, cached), runs the Google Benchmark figures of kv_bench
 on it, times `cadhost --open FILE --save OUT` (each run a child process: wall time and peak
 memory) and ezdxf's readfile + saveas on the same file, and prints the ratio of the times and
-our peak memory as a multiple of the file's size.
+our peak memory as a multiple of the file's size. Then one tzk_awpath call over the drawings of
+make_awpath_drawing.py (1,000 and 4,000 contours, cached too), each as a multiple of its load.
 
     compare.py --bench KV_BENCH --cadhost CADHOST --cache DIR [--runs N] [kv_bench args...]
 """
@@ -21,6 +22,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MAKER = os.path.join(HERE, "make_drawing.py")
 COUNT, SEED = 100000, 8
+AWPATH_MAKER = os.path.join(HERE, "make_awpath_drawing.py")
+AWPATH_COUNTS, AWPATH_SEED = (1000, 4000), 8
+# Work per contour that does not grow with the drawing keeps the ratio flat; quadratic work
+# gives about 4 from 1,000 to 4,000 contours.
+AWPATH_GROWTH_TARGET = 1.5
 
 # Run in a child interpreter, so that ezdxf's memory and start-up are its own.
 EZDXF_RUN = """
@@ -44,6 +50,21 @@ def drawing(cache):
     return path
 
 
+def awpath_drawings(cache):
+    """The folder of the cached awpath-N.dxf drawings, made again when their maker changed."""
+    folder = os.path.join(cache, "awpath-seed%d" % AWPATH_SEED)
+    os.makedirs(folder, exist_ok=True)
+    for count in AWPATH_COUNTS:
+        path = os.path.join(folder, "awpath-%d.dxf" % count)
+        if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(AWPATH_MAKER):
+            print("compare: making %s with ezdxf (once)..." % os.path.relpath(path, ROOT), file=sys.stderr, flush=True)
+            partial = path + ".part"
+            subprocess.run([sys.executable, AWPATH_MAKER, partial, "--count", str(count), "--seed", str(AWPATH_SEED)],
+                           check=True)
+            os.replace(partial, path)
+    return folder
+
+
 def run_child(argv):
     """Wall time and peak resident memory (bytes) of one child process."""
     start = time.perf_counter()
@@ -64,8 +85,8 @@ def ezdxf_time(path, out):
     return float(result.stdout.split()[-1])
 
 
-def benchmark_figures(bench, path, extra, json_out):
-    env = dict(os.environ, KV_BENCH_DRAWING=path)
+def benchmark_figures(bench, path, awpath_dir, extra, json_out):
+    env = dict(os.environ, KV_BENCH_DRAWING=path, KV_BENCH_AWPATH_DIR=awpath_dir)
     argv = [bench, "--benchmark_out=" + json_out, "--benchmark_out_format=json"] + extra
     subprocess.run(argv, env=env, check=True)
     with open(json_out) as f:
@@ -76,7 +97,7 @@ def benchmark_figures(bench, path, extra, json_out):
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         seconds = b["real_time"] / {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[b["time_unit"]]
-        name = re.sub(r"/repeats:\d+", "", b.get("run_name", b["name"]))
+        name = re.sub(r"/(repeats|iterations):\d+", "", b.get("run_name", b["name"]))
         fastest[name] = min(seconds, fastest.get(name, seconds))
     return fastest
 
@@ -91,9 +112,10 @@ def main():
     args, extra = parser.parse_known_args()
 
     path = drawing(args.cache)
+    awpath_dir = awpath_drawings(args.cache)
     size = os.path.getsize(path)
     with tempfile.TemporaryDirectory(prefix="kv-bench-") as tmp:
-        figures = benchmark_figures(args.bench, path, extra, os.path.join(tmp, "bench.json"))
+        figures = benchmark_figures(args.bench, path, awpath_dir, extra, os.path.join(tmp, "bench.json"))
         out = os.path.join(tmp, "out.dxf")
         cadhost = [run_child([args.cadhost, "--open", path, "--save", out]) for _ in range(args.runs)]
         ez = min(ezdxf_time(path, os.path.join(tmp, "ezdxf.dxf")) for _ in range(args.ezdxf_runs))
@@ -112,7 +134,33 @@ def main():
     print("  cadhost --open FILE --save OUT    %8.3f s   ezdxf / ours = %5.1f   (fastest of %d)"
           % (ours, ez / ours, args.runs))
     print("  cadhost peak memory               %8.1f MiB = %.2f x the file" % (peak / mb, peak / size))
+    print_awpath(figures)
     return 0
+
+
+def print_awpath(figures):
+    """tzk_awpath's time over each drawing as a multiple of its load, and how that grows."""
+    ratios = {}
+    lines = []
+    for count in AWPATH_COUNTS:
+        load = figures.get("BM_AwPathLoad/%d/real_time" % count)
+        run = figures.get("BM_AwPath/%d/real_time" % count)
+        if not load or not run:
+            continue
+        ratios[count] = run / load
+        lines.append("  %5d contours: load %8.3f s   tzk_awpath %8.3f s   tzk_awpath / load = %7.1f"
+                     % (count, load, run, ratios[count]))
+    if not lines:
+        return
+    print()
+    print("tzk_awpath over every contour of make_awpath_drawing.py (one call, fastest repetition)")
+    for line in lines:
+        print(line)
+    small, large = AWPATH_COUNTS
+    if small in ratios and large in ratios:
+        growth = ratios[large] / ratios[small]
+        print("  ratio at %d / ratio at %d      %8.2f     %s (target at most %.1f)"
+              % (large, small, growth, "within" if growth <= AWPATH_GROWTH_TARGET else "ABOVE", AWPATH_GROWTH_TARGET))
 
 
 if __name__ == "__main__":

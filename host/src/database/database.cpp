@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/dbimpl.h"
+#include "database/spatial_index.h"
 
 // ---------------------------------------------------------------------------------------------
 // Run-time classes
@@ -235,6 +236,7 @@ void ObjectSlot::swapIntoSlot(AcDbObject* original, AcDbObject* replacement) {
     replacement->mOwnerId = original->mOwnerId;
     stub->object = replacement;
     original->mStub = nullptr;
+    SpatialIndex::touch(stub);
 }
 
 }  // namespace cadhost
@@ -353,6 +355,7 @@ Acad::ErrorStatus AcDbDatabase::addObject(AcDbObjectId& id, AcDbObject* obj, AcD
     }
     obj->mStub = stub;
     id = AcDbObjectId(stub);
+    cadhost::SpatialIndex::added(stub);  // before anything below takes slots of its own
     obj->registerXDataApps(this);
     obj->subAddedToDatabase(this);
     return Acad::eOk;
@@ -558,7 +561,9 @@ void AcDbObject::assertReadEnabled() const {
 }
 
 void AcDbObject::assertWriteEnabled() {
-    if (mStub == nullptr || mStub->writer || gHostAccessDepth > 0) return;
+    if (mStub == nullptr || mStub->writer) return;
+    cadhost::SpatialIndex::touch(mStub);  // a change without a write open
+    if (gHostAccessDepth > 0) return;
     cadhost::addStrictFault("change of " + cadhost::describe(this) + ", which is not open for write");
 }
 
@@ -566,6 +571,7 @@ Acad::ErrorStatus AcDbObject::close() {
     if (mStub == nullptr) return Acad::eOk;
     if (mStub->writer) {
         mStub->writer = false;
+        cadhost::SpatialIndex::touch(mStub);
         return Acad::eOk;
     }
     if (mStub->readers > 0) {
@@ -586,6 +592,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     }
     mStub->readers = 0;
     mStub->writer = true;
+    cadhost::SpatialIndex::touch(mStub);
     return Acad::eOk;
 }
 
@@ -617,6 +624,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     if (erasing && (isDefaultObject(mStub->db, objectId()) || objectId() == mStub->db->clayer()))
         return Acad::eNotApplicable;
     mStub->erased = erasing;
+    cadhost::SpatialIndex::touch(mStub);
     subErased(erasing);
     return Acad::eOk;
 }
@@ -641,6 +649,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
             return Acad::eWasOpenedForRead;
         }
         stub->writer = true;
+        cadhost::SpatialIndex::touch(stub);
     } else {
         ++stub->readers;
     }

@@ -83,9 +83,14 @@ private:
 
 }  // namespace cadhost
 
+namespace cadhost {
+class SpatialIndex;
+}
+
 struct AcDbDatabase::Impl {
     cadhost::SlotTable slots;  // database order
     cadhost::HandleTable byHandle;
+    std::unique_ptr<cadhost::SpatialIndex> spatial;  // made by the first selection by area
     std::uint64_t highest = 0;
     bool loading = false;     // built without default handles, none asked for yet: new slots
                               // wait for a handle

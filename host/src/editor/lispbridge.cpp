@@ -2,6 +2,7 @@
 // host-owned argument list and the value handed back, symbols, and the strict end-of-call checks.
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,9 @@ namespace cadhost::lisp {
 ValuePtr documentSymbol(const std::string& upperName) {
     auto& symbols = cadhost::lispState().symbols;
     auto it = symbols.find(upperName);
-    return it == symbols.end() ? nullptr : it->second;
+    if (it != symbols.end()) return it->second;
+    // PI until a script sets it, for the console and the plug-in alike.
+    return upperName == "PI" ? makeReal(std::numbers::pi) : nullptr;
 }
 
 void setDocumentSymbol(const std::string& upperName, ValuePtr value) {
@@ -325,8 +328,9 @@ int acedPutSym(const char* name, const resbuf* value) {
 }
 
 int acedGetSym(const char* name, resbuf** value) {
-    if (name == nullptr || *name == '\0' || value == nullptr) return RTERROR;
-    *value = nullptr;
+    if (value == nullptr) return RTERROR;
+    *value = nullptr;   // never garbage for the caller to release
+    if (name == nullptr || *name == '\0') return RTERROR;
     const cadhost::lisp::ValuePtr v = cadhost::lisp::documentSymbol(cadhost::internal::upper(name));
     if (v == nullptr) return RTNORM;
     try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/kept_entity.h"
+#include "database/spatial_index.h"
 #include "editor/document_impl.h"
 #include "editor/editor_internal.h"
 #include "host/database.h"
@@ -204,6 +205,32 @@ std::vector<std::pair<AcDbObjectId, AcDbEntity*>> layoutEntities(AcDbDatabase* d
     const AcDbObjectId model = db->modelSpaceId(), paper = db->paperSpaceId();
     for (const AcDbObjectId& id : db->objectIds(false)) {
         auto* e = AcDbEntity::cast(peekObject(id));
+        if (e != nullptr && (e->ownerId() == model || e->ownerId() == paper)) out.emplace_back(id, e);
+    }
+    return out;
+}
+
+using Area = SpatialIndex::Box;
+
+// A point that is not finite makes the area the whole plane: the exact tests decide alone.
+Area areaOf(const std::vector<P2>& points) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Area a{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const P2& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {nan, nan, nan, nan};
+        a = {std::min(a.x0, p.x), std::min(a.y0, p.y), std::max(a.x1, p.x), std::max(a.y1, p.y)};
+    }
+    return a;
+}
+
+// The entities an area may select, in database order: only those the spatial index finds near
+// it, each still to be tested exactly.
+std::vector<std::pair<AcDbObjectId, AcDbEntity*>> entitiesNear(AcDbDatabase* db, const Area& area) {
+    if (db == nullptr || !areaSelectionIndexed()) return layoutEntities(db);
+    std::vector<std::pair<AcDbObjectId, AcDbEntity*>> out;
+    const AcDbObjectId model = db->modelSpaceId(), paper = db->paperSpaceId();
+    for (const AcDbObjectId& id : SpatialIndex::candidates(db, area)) {
+        auto* e = id.isErased() ? nullptr : AcDbEntity::cast(peekObject(id));
         if (e != nullptr && (e->ownerId() == model || e->ownerId() == paper)) out.emplace_back(id, e);
     }
     return out;
@@ -437,7 +464,7 @@ bool pickEntityAt(const ads_point point, ads_name entity) {
     const AcGePoint3d p(point[0], point[1], point[2]);
     double best = std::numeric_limits<double>::infinity();
     AcDbObjectId found;
-    for (auto& [id, e] : layoutEntities(current()->database())) {
+    for (auto& [id, e] : entitiesNear(current()->database(), {p.x - radius, p.y - radius, p.x + radius, p.y + radius})) {
         const double d = distanceXY(e, p);
         if (d <= radius && d < best) {
             best = d;
@@ -557,9 +584,7 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
     std::vector<Name> chosen;
     {
         HostAccess access;
-        const bool walks = !m.empty() && m != "L" && m != "P" && m != "I";
-        auto entities = walks ? layoutEntities(db) : decltype(layoutEntities(db))();
-        auto collect = [&](auto&& test) {
+        auto collect = [&](const std::vector<std::pair<AcDbObjectId, AcDbEntity*>>& entities, auto&& test) {
             for (auto& [id, e] : entities) {
                 Name n;
                 if (test(e) && passes(e, tests) && nameOf(id, n)) chosen.push_back(n);
@@ -578,26 +603,27 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
         const auto* p1 = static_cast<const ads_real*>(pt1);
         const auto* p2 = static_cast<const ads_real*>(pt2);
         if (m == "X") {
-            collect([](const AcDbEntity*) { return true; });
+            collect(layoutEntities(db), [](const AcDbEntity*) { return true; });
         } else if (m == ":E") {
             if (p1 == nullptr) return RTERROR;
             const double r = internal::pickRadius();
             const AcGePoint3d p(p1[0], p1[1], p1[2]);
-            collect([&](const AcDbEntity* e) { return distanceXY(e, p) <= r; });
+            collect(entitiesNear(db, {p.x - r, p.y - r, p.x + r, p.y + r}),
+                    [&](const AcDbEntity* e) { return distanceXY(e, p) <= r; });
         } else if (m == "CP" || m == "WP") {
             const std::vector<P2> poly = pointList(static_cast<const resbuf*>(pt1));
             if (poly.size() < 3) return RTERROR;
             const bool crossing = m == "CP";
-            collect([&](const AcDbEntity* e) { return inPolygon(e, poly, crossing); });
+            collect(entitiesNear(db, areaOf(poly)), [&](const AcDbEntity* e) { return inPolygon(e, poly, crossing); });
         } else if (m == "F") {
             const std::vector<P2> fence = pointList(static_cast<const resbuf*>(pt1));
             if (fence.size() < 2) return RTERROR;
-            collect([&](const AcDbEntity* e) { return crossesFence(e, fence); });
+            collect(entitiesNear(db, areaOf(fence)), [&](const AcDbEntity* e) { return crossesFence(e, fence); });
         } else if (m == "C" || m == "W" || m == "B") {
             if (p1 == nullptr || p2 == nullptr) return RTERROR;
             const bool crossing = m == "C" || (m == "B" && p1[0] > p2[0]);
             const std::vector<P2> box = boxPolygon(p1, p2);
-            collect([&](const AcDbEntity* e) { return inPolygon(e, box, crossing); });
+            collect(entitiesNear(db, areaOf(box)), [&](const AcDbEntity* e) { return inPolygon(e, box, crossing); });
         } else if (m == "L") {
             Name n;
             if (lastOfModelSpace(db, tests, n)) chosen.push_back(n);

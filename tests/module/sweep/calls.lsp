@@ -73,16 +73,26 @@ tzk_plot "A4" 1.0
 tzk_arpoil ENT:SQUARE 1.2 0.4
 tzk_poffset ENT:SQUARE 0.5
 tzk_op_offset ENT:SQUARE 0.5 "I"
-tzk_awpath SS:ALL 0 0 "I" "WIRE" 3.0
+tzk_awpath SS:ALL "M" "PC" 45 16 2 0 2 2 "Y" 0 0 "I" "Y" "WIRE" "N" 3
+tzk_awpath SS:ALL "m" "PC" 45 16 2 0 2 2 "Y" 0 0 "I" "Y" "WIRE" "N" 3 1.2 0.4 2 0.5 10 1.2
+tzk_awpath SS:ALL "S" "C" 30 8 2 2 "2.7" 1.0 "N" 1 1 "O" "N" "WIRE" "Y" 1.5 1.0 0.3
+tzk_awpath ENT:SQUARE "M" "P" 45 16 2 4 2 2 "N" 1 "1" "i" "Y" "WIRE" "yes" 2.0 1.2 0.4 2 "0.3" 5 1.2
+tzk_awpath SS:ONE "" "P" 45 16 2 0 2 2 "Y" 0 0 "O" "Y" "WIRE" "N" 3
 tzk_adir SS:ALL 0
 tzk_pstr SS:ALL 0.5
 tzk_atool "T01" 0.2
-tzk_wcpw SS:ALL 1.0
+tzk_wcpw SS:ALL 16 2 2 "Y" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6 3 1
+tzk_wcpw SS:ALL "16" "2.7" "2" "y" "1" "o" "N" "HOLES" 2.0 "x" "x" (1 2) "0.3" "x" "1.2" 0 4 "3" 2
+tzk_wcpw ENT:SLOT 16 2 2 "Y" 1 "i" "Y" "WIRE" 1.5 1.2 0.4 2 0.5 30 1.2 -0.5 0 20 8
+tzk_wcpw SS:ONE 16 2 2 "N" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6
 tzk_cirppr (0 0) (10 0) 5.0
 tzk_cirptr (0 0) (10 0) (5 5)
 tzk_openfile "*.dxf"
 tzk_punch_no SS:ALL "P" 1
 tzk_wtblr SS:ALL
-tzk_wcirbox SS:ALL 2.0
+tzk_wcirbox SS:ALL ("6" "3")
+tzk_wcirbox ENT:PATH ("3" "1")
+tzk_wcirbox ENT:CIRCLE ("8.0001" "7.9999" "1e999" "-2")
+tzk_wcirbox SS:ALL ("1" "20" "0")
 tzk_xytblr SS:ALL
 tzk_sslbush ENT:SQUARE

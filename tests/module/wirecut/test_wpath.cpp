@@ -353,6 +353,9 @@ std::vector<ArgCase> ArgCases()
              v[4] = Short(1);
              return v;
          }(), false},
+        {"side \"X\"", Required(c, c, Short(0), Short(1), "X"), false},
+        {"side empty", Required(c, c, Short(0), Short(1), ""), false},
+        {"side \"IO\"", Required(c, c, Short(0), Short(1), "IO"), false},
         {"lead length as a string", [&] {
              std::vector<Item> v = Required(c, c);
              v[9] = Str("3");
@@ -368,6 +371,7 @@ std::vector<ArgCase> ArgCases()
         {"mode 1e10", Required(c, c, Real(1e10)), false},
         {"mode NaN", Required(c, c, Real(kNaN)), false},
         {"mode as text beyond an int", Required(c, c, Str("99999999999")), false},
+        {"direction as text beyond an int", Required(c, c, Short(0), Str("4294967296")), false},
         {"direction NaN", Required(c, c, Short(0), Real(kNaN)), false},
         {"direction -1e300", Required(c, c, Short(0), Real(-1e300)), false},
         {"oil width NaN", With(oil, {Real(kNaN)}), false},
