@@ -168,6 +168,9 @@ public:
                                                 bool extend = false) const;
     // Area enclosed by the curve closed with its chord, always non-negative.
     virtual Acad::ErrorStatus getArea(double& area) const;
+    // Appends new curves (in no database, the caller's) at offsetDist to the left of travel seen
+    // from the normal; built for AcDbPolyline, other curves answer eNotApplicable.
+    virtual Acad::ErrorStatus getOffsetCurves(double offsetDist, AcDbVoidPtrArray& offsetCurves) const;
 
 protected:
     AcDbCurve() = default;
