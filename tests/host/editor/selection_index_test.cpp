@@ -354,6 +354,12 @@ struct ChangeCase {
 class ChangeTest : public IndexTest, public ::testing::WithParamInterface<ChangeCase> {
 public:
     AcDbObjectId line() { return addLine(0, 0, 1, 0); }
+    // A reference at the origin to a block holding one line.
+    AcDbObjectId referenceToALine()
+    {
+        const AcDbObjectId block = makeBlock("PART", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+        return add(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
+    }
     using IndexTest::add;
     using IndexTest::makeBlock;
     using IndexTest::polyline2d;
@@ -434,11 +440,7 @@ const ChangeCase kChanges[] = {
      },
      true},
     {"its_block_got_an_entity_far_away",
-     [](IndexTest& t) {
-         auto& c = static_cast<ChangeTest&>(t);
-         const AcDbObjectId block = c.makeBlock("PART", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
-         return c.add(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
-     },
+     [](IndexTest& t) { return static_cast<ChangeTest&>(t).referenceToALine(); },
      [](AcDbObjectId id) -> AcDbObject* {
          AcDbBlockReference* ref = nullptr;
          EXPECT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
@@ -454,11 +456,7 @@ const ChangeCase kChanges[] = {
      },
      true},
     {"an_entity_of_its_block_moved",
-     [](IndexTest& t) {
-         auto& c = static_cast<ChangeTest&>(t);
-         const AcDbObjectId block = c.makeBlock("PART", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
-         return c.add(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
-     },
+     [](IndexTest& t) { return static_cast<ChangeTest&>(t).referenceToALine(); },
      [](AcDbObjectId id) -> AcDbObject* {
          AcDbBlockReference* ref = nullptr;
          EXPECT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
@@ -474,11 +472,7 @@ const ChangeCase kChanges[] = {
      },
      false},
     {"its_block_origin_moved",
-     [](IndexTest& t) {
-         auto& c = static_cast<ChangeTest&>(t);
-         const AcDbObjectId block = c.makeBlock("PART", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
-         return c.add(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
-     },
+     [](IndexTest& t) { return static_cast<ChangeTest&>(t).referenceToALine(); },
      [](AcDbObjectId id) -> AcDbObject* {
          AcDbBlockReference* ref = nullptr;
          EXPECT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
