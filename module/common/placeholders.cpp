@@ -18,9 +18,7 @@
 #include "utilities/plot.h"
 #include "utilities/toothoutline.h"
 #include "wirecut/cornerpath.h"
-#include "wirecut/cutdirection.h"
 #include "wirecut/multipointcut.h"
-#include "wirecut/pathoffsets.h"
 #include "wirecut/punchnumbering.h"
 
 #include <host/editor.h>
@@ -48,18 +46,6 @@ void LispPStr(const resbuf*, ads_name ss)
     MakeEmptySet(ss);
 }
 void LispFourLine(const resbuf*) { NotAvailableYet("tzk_4line"); }
-void LispADir(const resbuf*, ads_name ss)
-{
-    NotAvailableYet("tzk_adir");
-    MakeEmptySet(ss);
-}
-void LispArpOil(const resbuf*) { NotAvailableYet("tzk_arpoil"); }
-void LispOpOffset(const resbuf*, AcDbObjectId& offsetId)
-{
-    NotAvailableYet("tzk_op_offset");
-    offsetId.setNull();
-}
-void LispPOffset(const resbuf*) { NotAvailableYet("tzk_poffset"); }
 void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
 
 // Curve conversion and joining.

@@ -70,15 +70,38 @@ tzk_sortstr ("b" "C" "a")
 tzk_sortpoint ((3 1) (1 2) (2 0)) 0
 tzk_sortbom (("P2" 2) ("P1" 1))
 tzk_plot "A4" 1.0
-tzk_arpoil ENT:SQUARE 1.2 0.4
-tzk_poffset ENT:SQUARE 0.5
-tzk_op_offset ENT:SQUARE 0.5 "I"
+tzk_arpoil ENT:PATH "A" 1.2 0.4 2.0
+tzk_arpoil SS:ALL "A" 1.0 0.3 1.5
+tzk_arpoil ENT:PATH "R" 0 0 0
+tzk_arpoil ENT:PATH "P" 0 0 1.0 ANSWERS: "No"
+tzk_arpoil SS:ALL "p" 1.2 0.4 2 ANSWERS: "Yes" "Yes"
+tzk_arpoil ENT:SQUARE "A" 1.2 0.4 2.0
+tzk_poffset (5 0) (15 0) (10 0) 2 0
+tzk_poffset (5 0) (15 0) (0 10) 2 1
+tzk_poffset (15 0) (20 5) (20 0) -2 0.5
+tzk_poffset (35 5) (45 5) (40 15) 1 0
+tzk_poffset (102 0) (108 0) (100 5) 1 0.5
+tzk_poffset (62 0) (78 0) (70 20) -1 0
+tzk_poffset (65 60) (70 65) (60 65) 1 0
+tzk_op_offset ENT:SQUARE 2 nil "WIRE" "N"
+tzk_op_offset ENT:SQUARE -2 nil "WIRE" "N" "Y" "N"
+tzk_op_offset ENT:SLOT 6 nil "WIRE" "Y"
+tzk_op_offset ENT:PATH -1 nil "WIRE" "N" "Y" "N"
+tzk_op_offset ENT:PATH 1 (1 2) "CONTOUR" "Y" "N"
+tzk_op_offset ENT:CWPOLY 0.5 nil "WIRE" "N"
+tzk_op_offset ENT:OPENPOLY 1 nil "WIRE" "N"
+tzk_op_offset ENT:BOWTIE 1 nil "WIRE" "N"
+tzk_op_offset ENT:FLIPPED -1 nil "WIRE" "N"
+tzk_op_offset ENT:DUPVERTEX 1 nil "WIRE" "N"
 tzk_awpath SS:ALL "M" "PC" 45 16 2 0 2 2 "Y" 0 0 "I" "Y" "WIRE" "N" 3
 tzk_awpath SS:ALL "m" "PC" 45 16 2 0 2 2 "Y" 0 0 "I" "Y" "WIRE" "N" 3 1.2 0.4 2 0.5 10 1.2
 tzk_awpath SS:ALL "S" "C" 30 8 2 2 "2.7" 1.0 "N" 1 1 "O" "N" "WIRE" "Y" 1.5 1.0 0.3
 tzk_awpath ENT:SQUARE "M" "P" 45 16 2 4 2 2 "N" 1 "1" "i" "Y" "WIRE" "yes" 2.0 1.2 0.4 2 "0.3" 5 1.2
 tzk_awpath SS:ONE "" "P" 45 16 2 0 2 2 "Y" 0 0 "O" "Y" "WIRE" "N" 3
-tzk_adir SS:ALL 0
+tzk_adir SS:ALL "A" "Y"
+tzk_adir ENT:PATH "1" "N"
+tzk_adir SS:ONE "0" "Y"
+tzk_adir ENT:OPENPOLY "a" "n"
 tzk_pstr SS:ALL 0.5
 tzk_atool "T01" 0.2
 tzk_wcpw SS:ALL 16 2 2 "Y" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6 3 1
