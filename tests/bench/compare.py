@@ -6,6 +6,8 @@ on it, times `cadhost --open FILE --save OUT` (each run a child process: wall ti
 memory) and ezdxf's readfile + saveas on the same file, and prints the ratio of the times and
 our peak memory as a multiple of the file's size. Then one tzk_awpath call over the drawings of
 make_awpath_drawing.py (1,000 and 4,000 contours, cached too), each as a multiple of its load.
+Last getOffsetCurves on the gear of bench_offset.cpp: the time per segment for each n and
+direction, and how the time grows with tenfold n.
 
     compare.py --bench KV_BENCH --cadhost CADHOST --cache DIR [--runs N] [kv_bench args...]
 """
@@ -27,6 +29,9 @@ AWPATH_COUNTS, AWPATH_SEED = (1000, 4000), 8
 # Work per contour that does not grow with the drawing keeps the ratio flat; quadratic work
 # gives about 4 from 1,000 to 4,000 contours.
 AWPATH_GROWTH_TARGET = 1.5
+# getOffsetCurves on n segments: n log n work makes tenfold n cost somewhat more than ten times.
+OFFSET_COUNTS = (1000, 10000, 100000)
+OFFSET_GROWTH_TARGET = 15.0
 
 # Run in a child interpreter, so that ezdxf's memory and start-up are its own.
 EZDXF_RUN = """
@@ -135,6 +140,9 @@ def main():
           % (ours, ez / ours, args.runs))
     print("  cadhost peak memory               %8.1f MiB = %.2f x the file" % (peak / mb, peak / size))
     print_awpath(figures)
+    print_offset(figures)
+    print_filefinder(figures)
+    print_layers(figures)
     return 0
 
 
@@ -161,6 +169,91 @@ def print_awpath(figures):
         growth = ratios[large] / ratios[small]
         print("  ratio at %d / ratio at %d      %8.2f     %s (target at most %.1f)"
               % (large, small, growth, "within" if growth <= AWPATH_GROWTH_TARGET else "ABOVE", AWPATH_GROWTH_TARGET))
+
+
+def print_offset(figures):
+    """getOffsetCurves on the gear of bench_offset.cpp: time per segment, and how tenfold n grows."""
+    lines = []
+    times = {}
+    for count in OFFSET_COUNTS:
+        row = []
+        for direction, label in ((0, "inwards"), (1, "outwards")):
+            seconds = figures.get("BM_PolylineOffset/%d/%d/real_time" % (count, direction))
+            if seconds:
+                times[count, direction] = seconds
+                row.append("%s %8.3f ms = %6.2f us a segment" % (label, seconds * 1e3, seconds * 1e6 / count))
+        if row:
+            lines.append("  %6d segments: %s" % (count, "   ".join(row)))
+    if not lines:
+        return
+    print()
+    print("getOffsetCurves on a gear of lines and arcs in turn (bench_offset.cpp, fastest repetition)")
+    for line in lines:
+        print(line)
+    for small, large in zip(OFFSET_COUNTS, OFFSET_COUNTS[1:]):
+        for direction, label in ((0, "inwards"), (1, "outwards")):
+            if (small, direction) in times and (large, direction) in times:
+                growth = times[large, direction] / times[small, direction]
+                print("  time at %d / time at %d, %-8s %6.2f     %s (target at most %.0f)"
+                      % (large, small, label, growth, "within" if growth <= OFFSET_GROWTH_TARGET else "ABOVE",
+                         OFFSET_GROWTH_TARGET))
+
+
+# The finder's walk over n files (bench_filefinder.cpp): work per path that does not grow with
+# the list keeps the time per path flat from 2,000 to 20,000 files.
+FINDER_COUNTS = (2000, 20000)
+FINDER_GROWTH_TARGET = 2.0
+
+
+def print_filefinder(figures):
+    """The finder's walk: time per path for each tree, and how it grows with tenfold n."""
+    per_path = {}
+    for count in FINDER_COUNTS:
+        seconds = figures.get("BM_FileFinderWalk/%d/real_time" % count)
+        if seconds:
+            per_path[count] = seconds / count
+    if not per_path:
+        return
+    print()
+    print("tzk_openfile's walk, drawing folder then whole drive (bench_filefinder.cpp, fastest repetition)")
+    for count, seconds in sorted(per_path.items()):
+        print("  %6d files: %8.3f ms = %6.2f us a path" % (count, seconds * count * 1e3, seconds * 1e6))
+    small, large = FINDER_COUNTS
+    if small in per_path and large in per_path:
+        growth = per_path[large] / per_path[small]
+        print("  time a path at %d / at %d      %6.2f     %s (target at most %.1f)"
+              % (large, small, growth, "within" if growth <= FINDER_GROWTH_TARGET else "ABOVE", FINDER_GROWTH_TARGET))
+
+
+# tzk_freeze and tzk_chklayer of n names on n layers (bench_layers.cpp): a look-up by name that
+# does not walk the table keeps the time per name flat from 1,000 to 10,000.
+LAYER_COUNTS = (1000, 10000)
+LAYER_GROWTH_TARGET = 2.0
+
+
+def print_layers(figures):
+    """tzk_freeze and tzk_chklayer of n names on n layers: time per name, and how it grows."""
+    lines = []
+    for bench, label in (("BM_LayerFreezeQuery", "tzk_freeze  "), ("BM_LayerCheck", "tzk_chklayer")):
+        per_name = {}
+        for count in LAYER_COUNTS:
+            seconds = figures.get("%s/%d/real_time" % (bench, count))
+            if seconds:
+                per_name[count] = seconds / count
+                lines.append("  %s %6d names: %8.3f ms = %6.2f us a name"
+                             % (label, count, seconds * 1e3, seconds * 1e6 / count))
+        small, large = LAYER_COUNTS
+        if small in per_name and large in per_name:
+            growth = per_name[large] / per_name[small]
+            lines.append("  %s time a name at %d / at %d  %6.2f     %s (target at most %.1f)"
+                         % (label, large, small, growth, "within" if growth <= LAYER_GROWTH_TARGET else "ABOVE",
+                            LAYER_GROWTH_TARGET))
+    if not lines:
+        return
+    print()
+    print("Layers by name: n names on a drawing of n layers (bench_layers.cpp, fastest repetition)")
+    for line in lines:
+        print(line)
 
 
 if __name__ == "__main__":

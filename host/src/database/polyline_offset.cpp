@@ -3,6 +3,7 @@
 // counter-clockwise.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -106,16 +107,18 @@ struct Piece2 {
     double bulge = 0.0;
     P c;
     double r = 0.0, sweep = 0.0;
+    double start = 0.0;  // the angle of s about c
     void derive() {
         sweep = 4.0 * std::atan(bulge);
         if (bulge == 0.0) return;
         const P chord = e - s;
         c = (s + e) * 0.5 + left(unit(chord)) * (len(chord) / 2.0 / std::tan(sweep / 2.0));
         r = len(s - c);
+        start = angleOf(s - c);
     }
     P at(double t) const {
         if (bulge == 0.0) return s + (e - s) * t;
-        const double a = angleOf(s - c) + sweep * t;
+        const double a = start + sweep * t;
         return c + P{std::cos(a), std::sin(a)} * r;
     }
     double paramOf(P p) const {
@@ -123,7 +126,7 @@ struct Piece2 {
             const P u = e - s;
             return dot(p - s, u) / dot(u, u);
         }
-        double a = angleOf(p - c) - angleOf(s - c);
+        double a = angleOf(p - c) - start;
         if (sweep > 0.0) a = a < 0.0 ? a + 2.0 * kPi : a;
         else a = a > 0.0 ? a - 2.0 * kPi : a;
         double t = a / sweep;
@@ -159,93 +162,271 @@ struct Box {
     double x0, y0, x1, y1;
 };
 
-Box boxOf(const Piece2& q) {
-    if (q.bulge == 0.0) return {std::fmin(q.s.x, q.e.x), std::fmin(q.s.y, q.e.y), std::fmax(q.s.x, q.e.x), std::fmax(q.s.y, q.e.y)};
-    return {q.c.x - q.r, q.c.y - q.r, q.c.x + q.r, q.c.y + q.r};
+// Whether the direction dir from an arc's centre falls within its sweep.
+bool withinSweep(const Piece2& q, P dir) {
+    double a = angleOf(dir) - q.start;
+    if (q.sweep < 0.0) a = -a;
+    a = std::fmod(a, 2.0 * kPi);
+    if (a < 0.0) a += 2.0 * kPi;
+    return a <= std::fabs(q.sweep);
 }
 
-// Uniform grid of boxes, so that crossings and nearness ask only the pieces close by.
+// The piece's own box: an arc's ends and the quadrant points it passes, padded by a hair for the
+// rounding of points computed on it.
+Box boxOf(const Piece2& q) {
+    Box b{std::fmin(q.s.x, q.e.x), std::fmin(q.s.y, q.e.y), std::fmax(q.s.x, q.e.x), std::fmax(q.s.y, q.e.y)};
+    if (q.bulge == 0.0) return b;
+    for (const P& a : {P{1, 0}, P{0, 1}, P{-1, 0}, P{0, -1}}) {
+        if (!withinSweep(q, a)) continue;
+        const P p = q.c + a * q.r;
+        b = {std::fmin(b.x0, p.x), std::fmin(b.y0, p.y), std::fmax(b.x1, p.x), std::fmax(b.y1, p.y)};
+    }
+    const double pad = 1e-12 * (std::fabs(q.c.x) + std::fabs(q.c.y) + q.r);
+    return {b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad};
+}
+
+// The median of the boxes' larger sides: grid cells of about that size hold a few pieces of a
+// curve however many pieces there are.
+double typicalSize(const std::vector<Box>& boxes) {
+    std::vector<double> sizes;
+    sizes.reserve(boxes.size());
+    for (const Box& b : boxes) {
+        const double s = std::fmax(b.x1 - b.x0, b.y1 - b.y0);
+        if (std::isfinite(s)) sizes.push_back(s);
+    }
+    if (sizes.empty()) return 0.0;
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    return sizes[sizes.size() / 2];
+}
+
+// Sparse uniform grid of boxes, so that crossings and nearness ask only the pieces close by: the
+// entries sorted by cell, each cell's run found through a hash table; a box spanning many cells
+// is kept aside and asked always.
 class Grid {
 public:
-    explicit Grid(const std::vector<Box>& boxes) : mBoxes(boxes) {
-        Box all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    Grid(const std::vector<Box>& boxes, double cell) : mBoxes(boxes), mSeen(boxes.size(), 0) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        Box all{inf, inf, -inf, -inf};
         for (const Box& b : boxes) all = {std::fmin(all.x0, b.x0), std::fmin(all.y0, b.y0), std::fmax(all.x1, b.x1), std::fmax(all.y1, b.y1)};
         mAll = all;
         const double side = std::fmax(all.x1 - all.x0, all.y1 - all.y0);
-        const int per = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(boxes.size()))));
-        mCell = side > 0.0 && std::isfinite(side) ? side / per : 1.0;
-        mN = side > 0.0 && std::isfinite(side) ? per + 1 : 1;
-        mCells.assign(static_cast<std::size_t>(mN) * mN, {});
-        for (std::size_t i = 0; i < boxes.size(); ++i) forCells(boxes[i], [&](std::vector<int>& c) { c.push_back(static_cast<int>(i)); });
+        mFlat = !std::isfinite(side) || !(side > 0.0);
+        if (mFlat) return;
+        // At most about a million cells a side, so that keys stay small.
+        mCell = std::fmax(std::isfinite(cell) ? cell : 0.0, side / (1 << 20));
+        mLastI = std::floor((all.x1 - all.x0) / mCell);
+        mLastJ = std::floor((all.y1 - all.y0) / mCell);
+        mEntries.reserve(boxes.size() * 2);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Range r = rangeOf(boxes[i]);
+            if (!r.valid || r.count() > kMaxSpan) {
+                mBig.push_back(static_cast<int>(i));
+                continue;
+            }
+            for (std::int64_t x = r.i0; x <= r.i1; ++x)
+                for (std::int64_t y = r.j0; y <= r.j1; ++y) mEntries.push_back({key(x, y), static_cast<int>(i)});
+        }
+        std::sort(mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        // Each occupied cell's run of entries, found through an open-addressed table.
+        std::size_t size = 16;
+        while (size < mEntries.size() * 2) size *= 2;
+        mSlots.assign(size, kEmpty);
+        for (std::size_t i = 0; i < mEntries.size(); ++i) {
+            if (i > 0 && mEntries[i].key == mEntries[i - 1].key) continue;
+            std::size_t h = slotOf(mEntries[i].key);
+            while (mSlots[h] != kEmpty) h = (h + 1) & (size - 1);
+            mSlots[h] = static_cast<std::uint32_t>(i);
+        }
     }
     // Every box meeting b, once each (in no particular order).
     std::vector<int> near(const Box& b) {
         std::vector<int> out;
         ++mStamp;
-        if (mSeen.size() != mBoxes.size()) mSeen.assign(mBoxes.size(), 0);
-        forCells(b, [&](std::vector<int>& c) {
-            for (int i : c) {
-                if (mSeen[i] == mStamp) continue;
-                mSeen[i] = mStamp;
-                const Box& o = mBoxes[i];
-                if (o.x0 <= b.x1 && b.x0 <= o.x1 && o.y0 <= b.y1 && b.y0 <= o.y1) out.push_back(i);
+        const auto take = [&](int i) {
+            if (mSeen[i] == mStamp) return;
+            mSeen[i] = mStamp;
+            const Box& o = mBoxes[i];
+            if (o.x0 <= b.x1 && b.x0 <= o.x1 && o.y0 <= b.y1 && b.y0 <= o.y1) out.push_back(i);
+        };
+        const Range r = mFlat ? Range{} : rangeOf(b);
+        if (!r.valid || r.count() > static_cast<std::int64_t>(mEntries.size())) {
+            for (std::size_t i = 0; i < mBoxes.size(); ++i) take(static_cast<int>(i));
+            return out;
+        }
+        for (std::int64_t x = r.i0; x <= r.i1; ++x)
+            for (std::int64_t y = r.j0; y <= r.j1; ++y) {
+                const std::uint64_t k = key(x, y);
+                std::size_t h = slotOf(k);
+                while (mSlots[h] != kEmpty && mEntries[mSlots[h]].key != k) h = (h + 1) & (mSlots.size() - 1);
+                if (mSlots[h] == kEmpty) continue;
+                for (std::size_t i = mSlots[h]; i < mEntries.size() && mEntries[i].key == k; ++i)
+                    take(mEntries[i].item);
             }
-        });
+        for (int i : mBig) take(i);
         return out;
     }
 
 private:
-    int cellOf(double v, double origin) const {
-        if (!std::isfinite(v)) return v > 0 ? mN - 1 : 0;
-        const double k = std::floor((v - origin) / mCell);
-        return static_cast<int>(std::fmin(mN - 1, std::fmax(0.0, k)));
+    static constexpr std::int64_t kMaxSpan = 64;
+    struct Entry {
+        std::uint64_t key;
+        int item;
+    };
+    struct Range {
+        bool valid = false;
+        std::int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+        std::int64_t count() const { return (i1 - i0 + 1) * (j1 - j0 + 1); }
+    };
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    std::size_t slotOf(std::uint64_t k) const {
+        return static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ull) >> 20) & (mSlots.size() - 1);
     }
-    template <class F>
-    void forCells(const Box& b, F f) {
-        const int i0 = cellOf(b.x0, mAll.x0), i1 = cellOf(b.x1, mAll.x0);
-        const int j0 = cellOf(b.y0, mAll.y0), j1 = cellOf(b.y1, mAll.y0);
-        for (int i = i0; i <= i1; ++i)
-            for (int j = j0; j <= j1; ++j) f(mCells[static_cast<std::size_t>(i) * mN + j]);
+    // The bits of i and j interleaved, so that cells near each other sort near each other.
+    static std::uint64_t key(std::int64_t i, std::int64_t j) {
+        const auto spread = [](std::uint64_t v) {
+            v &= 0xffffffffull;
+            v = (v | v << 16) & 0x0000ffff0000ffffull;
+            v = (v | v << 8) & 0x00ff00ff00ff00ffull;
+            v = (v | v << 4) & 0x0f0f0f0f0f0f0f0full;
+            v = (v | v << 2) & 0x3333333333333333ull;
+            v = (v | v << 1) & 0x5555555555555555ull;
+            return v;
+        };
+        return spread(static_cast<std::uint64_t>(i)) | spread(static_cast<std::uint64_t>(j)) << 1;
+    }
+    // Cells beyond the occupied extent are clamped to its edge.
+    std::int64_t cellOf(double v, double origin, double last) const {
+        return static_cast<std::int64_t>(std::fmin(last, std::fmax(0.0, std::floor((v - origin) / mCell))));
+    }
+    Range rangeOf(const Box& b) const {
+        Range r;
+        if (!(std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1))) return r;
+        if (b.x1 < b.x0 || b.y1 < b.y0) return r;
+        r.valid = true;
+        r.i0 = cellOf(b.x0, mAll.x0, mLastI), r.i1 = cellOf(b.x1, mAll.x0, mLastI);
+        r.j0 = cellOf(b.y0, mAll.y0, mLastJ), r.j1 = cellOf(b.y1, mAll.y0, mLastJ);
+        return r;
     }
     std::vector<Box> mBoxes;
     Box mAll{};
-    double mCell = 1.0;
-    int mN = 1;
-    std::vector<std::vector<int>> mCells;
+    double mCell = 1.0, mLastI = 0.0, mLastJ = 0.0;
+    bool mFlat = true;
+    std::vector<Entry> mEntries;
+    std::vector<int> mBig;
+    std::vector<std::uint32_t> mSlots;
     std::vector<unsigned> mSeen;
     unsigned mStamp = 0;
 };
 
-double distTo(const Seg& g, P p) {
-    const Piece2 q = makePiece(g.a, g.b, g.arc ? std::tan(g.sweep / 4.0) : 0.0);
-    double t = q.paramOf(p);
-    if (q.bulge == 0.0) t = std::fmin(1.0, std::fmax(0.0, t));
-    if (t >= 0.0 && t <= 1.0) return q.bulge == 0.0 ? len(q.at(t) - p) : std::fabs(len(p - q.c) - q.r);
+double distToPiece(const Piece2& q, P p) {
+    if (q.bulge == 0.0) {
+        const P u = q.e - q.s;
+        const double uu = dot(u, u);
+        const double t = uu > 0.0 ? std::fmin(1.0, std::fmax(0.0, dot(p - q.s, u) / uu)) : 0.0;
+        return len(q.s + u * t - p);
+    }
+    if (withinSweep(q, p - q.c)) return std::fabs(len(p - q.c) - q.r);
     return std::fmin(len(p - q.s), len(p - q.e));
 }
 
-// Whether p comes nearer the source than limit.
-bool nearerThan(const std::vector<Seg>& src, Grid& grid, P p, double limit) {
-    for (int i : grid.near({p.x - limit, p.y - limit, p.x + limit, p.y + limit}))
-        if (distTo(src[i], p) < limit) return true;
+// The least distance between two pieces, in closed form: zero where they cross, else the least of
+// each end against the other piece and of the pairs where the joining line is normal to both (a
+// line's foot from an arc's centre; for two arcs, the points on the line joining their centres).
+double distBetween(const Piece2& p, const Piece2& q) {
+    double best = std::fmin(std::fmin(distToPiece(q, p.s), distToPiece(q, p.e)),
+                            std::fmin(distToPiece(p, q.s), distToPiece(p, q.e)));
+    if (best == 0.0 || !crossings(p, q).empty()) return 0.0;
+    const bool pa = p.bulge != 0.0, qa = q.bulge != 0.0;
+    if (pa != qa) {
+        const Piece2& l = pa ? q : p;
+        const Piece2& k = pa ? p : q;
+        const P u = l.e - l.s;
+        const double uu = dot(u, u);
+        if (uu <= 0.0) return best;
+        const double t = dot(k.c - l.s, u) / uu;
+        const P foot = l.s + u * t;
+        if (t >= 0.0 && t <= 1.0 && len(foot - k.c) > 0.0 && withinSweep(k, foot - k.c))
+            best = std::fmin(best, std::fabs(len(foot - k.c) - k.r));
+    } else if (pa) {
+        const P dc = q.c - p.c;
+        if (len(dc) > 0.0) {
+            const P u = unit(dc);
+            for (double sp : {1.0, -1.0}) {
+                if (!withinSweep(p, u * sp)) continue;
+                for (double sq : {1.0, -1.0})
+                    if (withinSweep(q, u * sq))
+                        best = std::fmin(best, len(p.c + u * (sp * p.r) - q.c - u * (sq * q.r)));
+            }
+        }
+    }
+    return best;
+}
+
+Box expanded(Box b, double by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+
+// Whether the piece comes nearer the source than limit anywhere along it.
+bool nearerThan(const std::vector<Piece2>& src, Grid& grid, const Piece2& piece, double limit) {
+    for (int i : grid.near(expanded(boxOf(piece), limit)))
+        if (distBetween(piece, src[i]) < limit) return true;
     return false;
 }
 
-// Winding number of a closed source about p: the chord polygon plus each arc's segment.
-int windingOf(const std::vector<Seg>& src, P p) {
-    double turn = 0.0;
-    int extra = 0;
-    for (const Seg& g : src) {
-        turn += std::atan2(cross(g.a - p, g.b - p), dot(g.a - p, g.b - p));
-        if (!g.arc) continue;
-        const Piece2 q = makePiece(g.a, g.b, std::tan(g.sweep / 4.0));
-        // The region between chord and arc lies in the disc, on the arc's side of the chord.
-        const double side = cross(g.b - g.a, p - g.a);
-        const bool inSegment = len(p - q.c) < q.r && (g.sweep > 0.0 ? side < 0.0 : side > 0.0);
-        if (inSegment) extra += g.sweep > 0.0 ? 1 : -1;
+// Winding numbers of a closed source about many points at once, by the crossings of each point's
+// ray to +x with the source's chords plus the circular segment between each arc and its chord.
+// Chords wholly right of a point are counted by a sweep from the right, in a Fenwick tree over y;
+// only those whose box holds the point, which the grid gives, are crossed exactly. A chord spans
+// its lower end's y but not its upper one's, so a ray through a vertex counts once.
+std::vector<int> windings(const std::vector<Piece2>& src, Grid& grid, const std::vector<P>& pts) {
+    std::vector<int> out(pts.size(), 0);
+    std::vector<double> ys;
+    for (const Piece2& g : src) ys.push_back(g.s.y), ys.push_back(g.e.y);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (std::isfinite(pts[i].x) && std::isfinite(pts[i].y)) order.push_back(i), ys.push_back(pts[i].y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const auto index = [&](double y) {
+        return static_cast<std::size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
+    };
+    std::vector<int> tree(ys.size() + 1, 0);
+    const auto add = [&](std::size_t i, int v) {
+        for (++i; i < tree.size(); i += i & (~i + 1)) tree[i] += v;
+    };
+    const auto sum = [&](std::size_t i) {
+        int s = 0;
+        for (++i; i > 0; i -= i & (~i + 1)) s += tree[i];
+        return s;
+    };
+    const auto minX = [&](std::size_t i) { return std::fmin(src[i].s.x, src[i].e.x); };
+    std::vector<std::size_t> chords(src.size());
+    for (std::size_t i = 0; i < chords.size(); ++i) chords[i] = i;
+    std::sort(chords.begin(), chords.end(), [&](std::size_t a, std::size_t b) { return minX(a) > minX(b); });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pts[a].x > pts[b].x; });
+    std::size_t next = 0;
+    for (std::size_t k : order) {
+        const P p = pts[k];
+        for (; next < chords.size() && minX(chords[next]) > p.x; ++next) {
+            const Piece2& g = src[chords[next]];
+            if (g.s.y == g.e.y) continue;
+            const int up = g.e.y > g.s.y ? 1 : -1;
+            add(index(std::fmin(g.s.y, g.e.y)), up);
+            add(index(std::fmax(g.s.y, g.e.y)), -up);
+        }
+        int w = sum(index(p.y));
+        for (int i : grid.near({p.x, p.y, p.x, p.y})) {
+            const Piece2& g = src[static_cast<std::size_t>(i)];
+            if (minX(static_cast<std::size_t>(i)) <= p.x && (g.s.y > p.y) != (g.e.y > p.y)) {
+                const double x = g.s.x + (p.y - g.s.y) * (g.e.x - g.s.x) / (g.e.y - g.s.y);
+                if (x > p.x) w += g.e.y > g.s.y ? 1 : -1;
+            }
+            if (g.bulge == 0.0) continue;
+            // The region between chord and arc lies in the disc, on the arc's side of the chord.
+            const double side = cross(g.e - g.s, p - g.s);
+            if (len(p - g.c) < g.r && (g.sweep > 0.0 ? side < 0.0 : side > 0.0)) w += g.sweep > 0.0 ? 1 : -1;
+        }
+        out[k] = w;
     }
-    return static_cast<int>(std::lround(turn / (2.0 * kPi))) + extra;
+    return out;
 }
 
 struct Loop {
@@ -261,7 +442,8 @@ std::vector<Loop> splitAndKeep(const std::vector<Piece2>& curve, bool closed, do
     std::vector<std::vector<double>> cuts(n);
     std::vector<Box> boxes;
     for (const Piece2& q : curve) boxes.push_back(boxOf(q));
-    Grid pieceGrid(boxes);
+    const double cell = typicalSize(boxes);
+    Grid pieceGrid(boxes, cell);
     for (std::size_t i = 0; i < n; ++i)
         for (int jj : pieceGrid.near(boxes[i])) {
             const std::size_t j = static_cast<std::size_t>(jj);
@@ -300,22 +482,33 @@ std::vector<Loop> splitAndKeep(const std::vector<Piece2>& curve, bool closed, do
         }
         wantInside = (area > 0.0) == (d > 0.0);
     }
+    std::vector<Piece2> srcPieces;
     std::vector<Box> srcBoxes;
-    for (const Seg& g : src) srcBoxes.push_back(boxOf(makePiece(g.a, g.b, g.arc ? std::tan(g.sweep / 4.0) : 0.0)));
-    Grid srcGrid(srcBoxes);
+    for (const Seg& g : src) {
+        srcPieces.push_back(makePiece(g.a, g.b, g.arc ? std::tan(g.sweep / 4.0) : 0.0));
+        srcBoxes.push_back(boxOf(srcPieces.back()));
+    }
+    Grid srcGrid(srcBoxes, typicalSize(srcBoxes));
     std::vector<Box> partBoxes;
     for (const Piece2& q : parts) partBoxes.push_back({q.s.x, q.s.y, q.s.x, q.s.y});
-    Grid partGrid(partBoxes);
-    constexpr int kSamples = 32;
+    Grid partGrid(partBoxes, cell);
+    // The side test asks only about parts clear of the source (the others' middles are NaN).
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<char> clear(parts.size(), 0);
+    std::vector<P> middles;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        clear[i] = !nearerThan(srcPieces, srcGrid, parts[i], std::fabs(d) - tol);
+        middles.push_back(clear[i] ? parts[i].at(0.5) : P{nan, nan});
+    }
+    const std::vector<int> winding = closed ? windings(srcPieces, srcGrid, middles) : std::vector<int>();
     std::vector<char> kept(parts.size(), 0);
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        bool ok = true;
-        for (int k = 1; k < kSamples && ok; ++k)
-            if (nearerThan(src, srcGrid, parts[i].at(static_cast<double>(k) / kSamples), std::fabs(d) - tol)) ok = false;
-        if (ok && closed) ok = (windingOf(src, parts[i].at(0.5)) != 0) == wantInside;
+        bool ok = clear[i];
+        if (ok && closed) ok = (winding[i] != 0) == wantInside;
         // A part run over twice (a bridge laid along a piece) counts once.
-        std::vector<int> twins = partGrid.near(partBoxes[i]);
-        for (int jj : partGrid.near({parts[i].e.x, parts[i].e.y, parts[i].e.x, parts[i].e.y})) twins.push_back(jj);
+        std::vector<int> twins = partGrid.near(expanded(partBoxes[i], tol));
+        const Box end{parts[i].e.x, parts[i].e.y, parts[i].e.x, parts[i].e.y};
+        for (int jj : partGrid.near(expanded(end, tol))) twins.push_back(jj);
         for (int jj : twins) {
             const std::size_t j = static_cast<std::size_t>(jj);
             if (j >= i || !kept[j] || !ok) continue;

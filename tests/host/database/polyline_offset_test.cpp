@@ -18,6 +18,26 @@ std::vector<V> roundedRectangle() {
     return {{2, 0, 0}, {18, 0, kQ}, {20, 2, 0}, {20, 8, kQ}, {18, 10, 0}, {2, 10, kQ}, {0, 8, 0}, {0, 2, kQ}};
 }
 
+// A right triangle with legs of 100 cut into steps of 0.5, and its offset inwards by 1: the steps
+// that the other sides' offsets pass over go with their start vertices (0, 1, 399 and 400 at the
+// right angle, 196 to 199 and 201 to 204 at the others). The long side is far larger than the
+// rest, which the searches must still find.
+std::vector<V> finelyCutTriangle() {
+    std::vector<V> out;
+    for (int k = 0; k <= 200; ++k) out.push_back({0.5 * k, 0});
+    for (int k = 201; k <= 400; ++k) out.push_back({0, 100 - 0.5 * (k - 201)});
+    return out;
+}
+std::vector<V> finelyCutTriangleInwards() {
+    const double corner = 99 - std::sqrt(2.0);
+    std::vector<V> out;
+    for (int k = 2; k <= 195; ++k) out.push_back({0.5 * k, 1});
+    out.push_back({corner, 1});
+    out.push_back({1, corner});
+    for (int k = 206; k <= 398; ++k) out.push_back({1, 100 - 0.5 * (k - 201)});
+    return out;
+}
+
 struct OffsetResults {
     AcDbVoidPtrArray curves;
     ~OffsetResults() {
@@ -66,6 +86,17 @@ TEST_F(PolylineOffset, ExactVerticesAndBulges) {
          {{1, 1}, {9, 1}, {9, 9}, {1, 9}}},
         {"pieces meeting nowhere are bridged by an arc", {{0, 0}, {10, 0}, {0, 0}}, false, 1,
          {{0, 1}, {10, 1, -1}, {10, -1}, {0, -1}}},
+        // The arc turns away so sharply that its shrunk circle misses the shifted line.
+        {"line and arc meeting nowhere are bridged about the vertex", {{0, 0}, {10, 0, -kQ}, {11.5, 1.5}}, false, -1,
+         {{0, -1}, {10, -1, kQ}, {11, 0, -kQ}, {11.5, 0.5}}},
+        {"arcs meeting nowhere are bridged about the vertex", {{8.5, -1.5, -kQ}, {10, 0, -kQ}, {11.5, 1.5}}, false,
+         -1, {{9.5, -1.5, -kQ}, {10, -1, kQ}, {11, 0, -kQ}, {11.5, 0.5}}},
+        // A closed path with no area counts as clockwise: it grows round itself, and has no inside
+        // to shrink into, although that loop too lies |d| from it everywhere.
+        {"a closed needle grows into a stadium", {{0, 0}, {10, 0}}, true, 1,
+         {{0, 1}, {10, 1, -1}, {10, -1}, {0, -1, -1}}},
+        {"a closed needle has no inside to shrink into", {{0, 0}, {10, 0}}, true, -1, {}},
+        {"short steps under a long side's offset go", finelyCutTriangle(), true, 1, finelyCutTriangleInwards()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +244,10 @@ TEST_F(PolylineOffset, SplitsWhereTheOffsetCrossesItself) {
 
 // An open path: the ends are offset square, each kept run its own open polyline.
 TEST_F(PolylineOffset, OpenPathsKeepTheRunsClearOfTheSource) {
+    // An end arc sagging to 0.5 from the first piece's offset midway along both, its own ends
+    // and offset further away: first over a line, then over an arc of radius 1000.
+    const double k = std::sqrt(1e6 - 64.5 * 64.5);  // the big arc's centre (64.5, k)
+    const double endArcX = 6.0 * 17.5 / 18.5, endArcY = 17.5 * 17.5 / 18.5, endArcFoot = std::sqrt(17.5 * 17.5 - 25.0);
     struct Open {
         const char* name;
         std::vector<V> source;
@@ -224,6 +259,21 @@ TEST_F(PolylineOffset, OpenPathsKeepTheRunsClearOfTheSource) {
         {"a U narrower than twice the distance leaves nothing", {{0, 0}, {10, 0}, {10, 1}, {0, 1}}, 1, {}},
         {"a path crossing itself keeps the loop clear of it", {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}, 1,
          {{{6, 1}, {9, 1}, {9, 9}, {6, 9}, {6, 1}}}},
+        // The path's square end comes within 0.5 of the first piece's offset, midway between two of
+        // the points that cut it into 32 equal parts, and no piece crosses it: the whole piece goes.
+        {"an end near a long piece drops it", {{0, 0}, {129, 0}, {129, 10}, {66, 10}, {66, 1.5}}, 1,
+         {{{128, 1}, {128, 9}, {67, 9}, {67, 1.5}}}},
+        {"an arc sagging near a line between their ends drops it",
+         {{0, 0}, {129, 0}, {129, 10}, {60, 10}, {60, 2.5, 1.0 / 6.0}, {72, 2.5}}, 1,
+         {{{128, 1}, {128, 9}, {61, 9}, {61, 20 - endArcFoot}, {66 + endArcX, 20 - endArcY}}}},
+        {"an arc sagging near an arc between their ends drops it",
+         {{0, 0, (1000 - k) / 64.5}, {129, 0}, {129, 10}, {58.5, 10}, {58.5, k - 997.5, 1.0 / 6.0}, {70.5, k - 997.5}},
+         1,
+         {{{128, k - std::sqrt(999.0 * 999.0 - 63.5 * 63.5)},
+           {128, 9},
+           {59.5, 9},
+           {59.5, k - 980 - endArcFoot},
+           {64.5 + endArcX, k - 980 - endArcY}}}},
     };
     for (const Open& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +290,49 @@ TEST_F(PolylineOffset, OpenPathsKeepTheRunsClearOfTheSource) {
                 EXPECT_NEAR(got[k].x, c.runs[i][k].x, 1e-9) << "run " << i << " vertex " << k;
                 EXPECT_NEAR(got[k].y, c.runs[i][k].y, 1e-9) << "run " << i << " vertex " << k;
             }
+        }
+    }
+}
+
+// A gear of lines and arcs in turn, wide and narrow teeth, big enough that the pieces are spread
+// over many cells of the searches: inwards the tips and the narrow teeth go, outwards the roots,
+// and what is left crosses itself. One loop stays, |d| or more from the source everywhere.
+TEST_F(PolylineOffset, GearKeepsItsDistanceEverywhere) {
+    const int teeth = 48;
+    const double step = 2.0 * kPi / teeth, pitch = teeth * 4.0 / (2.0 * kPi);
+    std::vector<V> gear;
+    const auto at = [&](double radius, double angle, double bulge) {
+        gear.push_back({radius * std::cos(angle), radius * std::sin(angle), bulge});
+    };
+    for (int k = 0; k < teeth; ++k) {
+        const double a = k * step, width = k % 2 == 0 ? 0.65 : 0.35;
+        at(pitch - 1.5, a, 0.0);
+        at(pitch + 1.5, a + 0.15 * step, 0.4);
+        at(pitch + 1.5, a + width * step, 0.0);
+        at(pitch - 1.5, a + (width + 0.15) * step, -0.4);
+    }
+    auto src = MakePolyline(gear, true);
+    double srcArea = 0.0;
+    ASSERT_EQ(src->getArea(srcArea), Acad::eOk);
+    for (double d : {1.5, -1.5}) {
+        SCOPED_TRACE(d);
+        OffsetResults r;
+        ASSERT_EQ(src->getOffsetCurves(d, r.curves), Acad::eOk);
+        ASSERT_EQ(r.curves.length(), 1);
+        const AcDbPolyline* pl = r.at(0);
+        EXPECT_TRUE(pl->isClosed());
+        EXPECT_LT(pl->numVerts(), src->numVerts());
+        double area = 0.0;
+        ASSERT_EQ(pl->getArea(area), Acad::eOk);
+        if (d > 0) EXPECT_LT(area, srcArea);
+        else EXPECT_GT(area, srcArea);
+        double end = 0.0;
+        pl->getEndParam(end);
+        for (double t = 0.0; t < end; t += 0.125) {
+            AcGePoint3d p, q;
+            ASSERT_EQ(pl->getPointAtParam(t, p), Acad::eOk);
+            src->getClosestPointTo(p, q);
+            EXPECT_GE(p.distanceTo(q), 1.5 - 1e-9) << "parameter " << t;
         }
     }
 }
