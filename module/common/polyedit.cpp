@@ -5,24 +5,13 @@
 
 #include "common/dbutils.h"
 #include "common/geomhelpers.h"
+#include "common/polysegment.h"
 #include "host/dbentity.h"
 #include "shell/modulestate.h"
 
 namespace {
 
-AcGePoint3d VertexPoint(const AcDbPolyline* polyline, unsigned int index)
-{
-    AcGePoint3d pt;
-    polyline->getPointAt(index, pt);
-    return pt;
-}
 
-double VertexBulge(const AcDbPolyline* polyline, unsigned int index)
-{
-    double bulge = 0.0;
-    polyline->getBulgeAt(index, bulge);
-    return bulge;
-}
 
 // Straight directions whose angles lie this close are one direction.
 constexpr double kMergeAngleTol = 0.001;
@@ -31,9 +20,9 @@ constexpr double kMergeAngleTol = 0.001;
 // caller then looks at the same i again).
 bool MergeTriple(AcDbPolyline* polyline, unsigned int i, unsigned int r, unsigned int s)
 {
-    const AcGePoint3d p0 = VertexPoint(polyline, i);
-    const AcGePoint3d p1 = VertexPoint(polyline, r);
-    const AcGePoint3d p2 = VertexPoint(polyline, s);
+    const AcGePoint3d p0 = PolylineVertex3d(polyline, i);
+    const AcGePoint3d p1 = PolylineVertex3d(polyline, r);
+    const AcGePoint3d p2 = PolylineVertex3d(polyline, s);
     if (p0 == p1) {
         polyline->removeVertexAt(i);
         return true;
@@ -42,8 +31,8 @@ bool MergeTriple(AcDbPolyline* polyline, unsigned int i, unsigned int r, unsigne
         polyline->removeVertexAt(r);
         return true;
     }
-    const double b1 = VertexBulge(polyline, i);
-    const double b2 = VertexBulge(polyline, r);
+    const double b1 = PolylineBulge(polyline, i);
+    const double b2 = PolylineBulge(polyline, r);
     if (b1 == 0.0 && b2 == 0.0) {
         double a1 = GetAngle(p0, p1);
         double a2 = GetAngle(p1, p2);
@@ -83,14 +72,14 @@ void RemoveDuplicateVertices(AcDbObjectId id)
     AcDbPolyline* polyline = nullptr;
     if (acdbOpenObject(polyline, id, AcDb::kForWrite) != Acad::eOk) return;
     for (unsigned int i = 0; i + 1 < polyline->numVerts();) {
-        if (VertexPoint(polyline, i) == VertexPoint(polyline, i + 1)) {
+        if (PolylineVertex3d(polyline, i) == PolylineVertex3d(polyline, i + 1)) {
             polyline->removeVertexAt(i);
         } else {
             ++i;
         }
     }
     const unsigned int n = polyline->numVerts();
-    if (polyline->isClosed() && n >= 2 && VertexPoint(polyline, n - 1) == VertexPoint(polyline, 0)) {
+    if (polyline->isClosed() && n >= 2 && PolylineVertex3d(polyline, n - 1) == PolylineVertex3d(polyline, 0)) {
         polyline->removeVertexAt(n - 1);
     }
     polyline->close();
@@ -214,8 +203,8 @@ void ReducePolylineVertices(AcDbPolyline* polyline, double tol)
     std::vector<ThinVertex> v(n);
     for (unsigned int k = 0; k < n; ++k) {
         polyline->getPointAt(k, v[k].point2d);
-        v[k].point = VertexPoint(polyline, k);
-        v[k].bulge = VertexBulge(polyline, k);
+        v[k].point = PolylineVertex3d(polyline, k);
+        v[k].bulge = PolylineBulge(polyline, k);
         polyline->getWidthsAt(k, v[k].startWidth, v[k].endWidth);
     }
     // Each anchor's run is decided on the vertices as given: what a run removes lies between its
@@ -263,7 +252,7 @@ bool ReversePolyline(AcDbObjectId id)
     if (closed) polyline->setClosed(false);
 
     const unsigned int n = polyline->numVerts();
-    const double lastBulge = n > 0 ? VertexBulge(polyline, n - 1) : 0.0;
+    const double lastBulge = n > 0 ? PolylineBulge(polyline, n - 1) : 0.0;
     // Vertex n-1-k of the part not yet moved goes to the end, taking the reversed bulge and the
     // widths of the vertex before it; the former vertex 0 takes the former last vertex's bulge.
     for (unsigned int k = 0; k < n; ++k) {
@@ -274,7 +263,7 @@ bool ReversePolyline(AcDbObjectId id)
         double startWidth = -1.0;
         double endWidth = -1.0;
         if (index > 0) {
-            bulge = -VertexBulge(polyline, index - 1);
+            bulge = -PolylineBulge(polyline, index - 1);
             polyline->getWidthsAt(index - 1, startWidth, endWidth);
         }
         polyline->removeVertexAt(index);

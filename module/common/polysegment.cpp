@@ -87,6 +87,27 @@ int CPolylineWalker::PrevIndex(int i) const
     return i == 0 ? n - 1 : i - 1;
 }
 
+AcGePoint2d PolylineVertex2d(const AcDbPolyline* pl, unsigned int i)
+{
+    AcGePoint2d pt(0.0, 0.0);
+    if (pl->getPointAt(i, pt) != Acad::eOk) return AcGePoint2d(0.0, 0.0);
+    return pt;
+}
+
+AcGePoint3d PolylineVertex3d(const AcDbPolyline* pl, unsigned int i)
+{
+    AcGePoint3d pt(0.0, 0.0, 0.0);
+    if (pl->getPointAt(i, pt) != Acad::eOk) return AcGePoint3d(0.0, 0.0, 0.0);
+    return pt;
+}
+
+double PolylineBulge(const AcDbPolyline* pl, unsigned int i)
+{
+    double bulge = 0.0;
+    if (pl->getBulgeAt(i, bulge) != Acad::eOk) return 0.0;
+    return bulge;
+}
+
 // ---- locators --------------------------------------------------------------------------------
 
 namespace {

@@ -87,6 +87,12 @@ public:
     AcDbPolyline* polyline = nullptr;
 };
 
+// Vertex i as a 2-D point, as a 3-D point (at the elevation) and its bulge; the origin and 0
+// past the end.
+AcGePoint2d PolylineVertex2d(const AcDbPolyline* pl, unsigned int i);
+AcGePoint3d PolylineVertex3d(const AcDbPolyline* pl, unsigned int i);
+double PolylineBulge(const AcDbPolyline* pl, unsigned int i);
+
 // Number of segments: n when closed, n - 1 when open (0 without vertices).
 int PolylineSegmentCount(const AcDbPolyline* pl);
 

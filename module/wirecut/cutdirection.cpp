@@ -10,6 +10,7 @@
 #include "common/dbutils.h"
 #include "common/geomhelpers.h"
 #include "common/polyedit.h"
+#include "common/polysegment.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -36,19 +37,7 @@ struct Vtx {
     double bulge = 0.0;
 };
 
-AcGePoint2d PointAt(const AcDbPolyline* pl, unsigned int i)
-{
-    AcGePoint2d pt;
-    pl->getPointAt(i, pt);
-    return pt;
-}
 
-double BulgeAt(const AcDbPolyline* pl, unsigned int i)
-{
-    double b = 0.0;
-    pl->getBulgeAt(i, b);
-    return b;
-}
 
 AcGePoint3d P3(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 AcGePoint2d P2(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
@@ -57,8 +46,8 @@ std::vector<Vtx> VerticesOf(const AcDbPolyline* pl)
 {
     std::vector<Vtx> v(pl->numVerts());
     for (unsigned int i = 0; i < v.size(); ++i) {
-        v[i].pt = PointAt(pl, i);
-        v[i].bulge = BulgeAt(pl, i);
+        v[i].pt = PolylineVertex2d(pl, i);
+        v[i].bulge = PolylineBulge(pl, i);
     }
     return v;
 }
@@ -94,8 +83,8 @@ bool NotchShows(const AcDbPolyline* path)
 {
     const unsigned int n = path->numVerts();
     if (n < 4) return false;
-    const double b1 = BulgeAt(path, 1);
-    const double bl = BulgeAt(path, n - 2);
+    const double b1 = PolylineBulge(path, 1);
+    const double bl = PolylineBulge(path, n - 2);
     if (b1 == 0.0 || bl == 0.0 || b1 * bl < -0.0001) return false;
     AcGeCircArc2d first, last;
     return ArcSegment(path, 1, first) && ArcSegment(path, n - 2, last) && SameCircle(first, last);
@@ -118,7 +107,7 @@ double ArcBulge(const AcGePoint2d& centre, const AcGePoint2d& from, const AcGePo
 bool IsPathWithLeadIn(const AcDbPolyline* pl)
 {
     const unsigned int n = pl->numVerts();
-    return n >= 3 && PointAt(pl, 1) == PointAt(pl, n - 1);
+    return n >= 3 && PolylineVertex2d(pl, 1) == PolylineVertex2d(pl, n - 1);
 }
 
 // Appends a circle on the layer; false (and nothing left behind) when the append fails.
@@ -146,7 +135,7 @@ double CommonArcDiameter(const AcDbPolyline* loop)
     bool stuck = false;  // a straight segment or a second radius: 0 from here on
     for (unsigned int k = 0; k < loop->numVerts() && !stuck; ++k) {
         AcGeCircArc2d arc;
-        if (BulgeAt(loop, k) == 0.0 || !ArcSegment(loop, k, arc)) {
+        if (PolylineBulge(loop, k) == 0.0 || !ArcSegment(loop, k, arc)) {
             stuck = true;
         } else if (!e) {
             e = arc.radius();
@@ -256,9 +245,9 @@ bool AddOilHole(AcDbPolyline* path, double h, double w)
     if (n < 4 || !IsPathWithLeadIn(path)) return false;
     if (!(w > 0.0) || !(h >= kMinOilHeight) || !wpargs::Usable(w) || !wpargs::Usable(h)) return false;
 
-    const AcGePoint2d p0 = PointAt(path, 0), p1 = PointAt(path, 1), p2 = PointAt(path, 2);
-    const AcGePoint2d before = PointAt(path, n - 2);
-    const double b1 = BulgeAt(path, 1), bl = BulgeAt(path, n - 2);
+    const AcGePoint2d p0 = PolylineVertex2d(path, 0), p1 = PolylineVertex2d(path, 1), p2 = PolylineVertex2d(path, 2);
+    const AcGePoint2d before = PolylineVertex2d(path, n - 2);
+    const double b1 = PolylineBulge(path, 1), bl = PolylineBulge(path, n - 2);
     const double lead = GetAngle(P3(p0), P3(p1));
 
     AcGePoint3d apex, b, c;
@@ -303,8 +292,8 @@ bool AddOilHole(AcDbPolyline* path, double h, double w)
     if (circle) {
         const bool cw = circle->isClockWise();
         const AcGePoint2d centre = circle->center();
-        path->setBulgeAt(2, ArcBulge(centre, b2, PointAt(path, 3), cw));
-        path->setBulgeAt(last - 2, ArcBulge(centre, PointAt(path, last - 2), c2, cw));
+        path->setBulgeAt(2, ArcBulge(centre, b2, PolylineVertex2d(path, 3), cw));
+        path->setBulgeAt(last - 2, ArcBulge(centre, PolylineVertex2d(path, last - 2), c2, cw));
     }
     return true;
 }
@@ -317,9 +306,9 @@ bool RemoveOilHole(AcDbPolyline* path)
     // P0, A, B, P3 ... Y, C, A; anything else is not a notch this function cut.
     if (n < 6 || !IsPathWithLeadIn(path) || !NotchShows(path)) return false;
 
-    const AcGePoint2d p0 = PointAt(path, 0), apex = PointAt(path, 1), b = PointAt(path, 2);
-    const AcGePoint2d p3 = PointAt(path, 3), y = PointAt(path, n - 3), c = PointAt(path, n - 2);
-    const double bulgeB = BulgeAt(path, 2);
+    const AcGePoint2d p0 = PolylineVertex2d(path, 0), apex = PolylineVertex2d(path, 1), b = PolylineVertex2d(path, 2);
+    const AcGePoint2d p3 = PolylineVertex2d(path, 3), y = PolylineVertex2d(path, n - 3), c = PolylineVertex2d(path, n - 2);
+    const double bulgeB = PolylineBulge(path, 2);
 
     AcGePoint2d entry;
     double entryBulge = 0.0, beforeBulge = 0.0;
@@ -332,7 +321,7 @@ bool RemoveOilHole(AcDbPolyline* path)
         if (side.intersectWith(&lead, AcDb::kExtendBoth, hits) != Acad::eOk || hits.length() != 1) return false;
         entry = P2(hits[0]);
         entryBulge = 0.0;
-        beforeBulge = BulgeAt(path, n - 3);
+        beforeBulge = PolylineBulge(path, n - 3);
     } else {
         AcGeCircArc2d arc;
         if (!ArcSegment(path, 2, arc)) return false;

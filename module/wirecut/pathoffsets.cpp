@@ -35,25 +35,13 @@ AcDbPolyline* ClonePolyline(const AcDbPolyline* pl)
     return clone;
 }
 
-AcGePoint2d Vertex2d(const AcDbPolyline* pl, unsigned int i)
-{
-    AcGePoint2d pt;
-    pl->getPointAt(i, pt);
-    return pt;
-}
 
-double BulgeAt(const AcDbPolyline* pl, unsigned int i)
-{
-    double b = 0.0;
-    pl->getBulgeAt(i, b);
-    return b;
-}
 
 // A polyline of at least 3 vertices whose vertex 1 is its last one: a path with a lead-in.
 bool IsLeadInPath(const AcDbPolyline* pl)
 {
     const unsigned int n = pl->numVerts();
-    return !pl->isClosed() && n >= 3 && Vertex2d(pl, 1) == Vertex2d(pl, n - 1);
+    return !pl->isClosed() && n >= 3 && PolylineVertex2d(pl, 1) == PolylineVertex2d(pl, n - 1);
 }
 
 void DeleteCurves(AcDbVoidPtrArray& curves)
@@ -120,7 +108,7 @@ struct Builder {
     {
         const AcGePoint2d pt(p.x, p.y);
         const unsigned int n = pl->numVerts();
-        if (n > 0 && Vertex2d(pl, n - 1) == pt) {
+        if (n > 0 && PolylineVertex2d(pl, n - 1) == pt) {
             pl->setBulgeAt(n - 1, bulge);
             return;
         }
@@ -129,7 +117,7 @@ struct Builder {
     void AddRange(const AcDbPolyline* from, int first, int last)
     {
         for (int i = first; i <= last; ++i)
-            Add(From2d(Vertex2d(from, static_cast<unsigned int>(i))), BulgeAt(from, static_cast<unsigned int>(i)));
+            Add(From2d(PolylineVertex2d(from, static_cast<unsigned int>(i))), PolylineBulge(from, static_cast<unsigned int>(i)));
     }
 };
 
@@ -244,7 +232,7 @@ void ReplaceVertices(AcDbObjectId id, const AcDbPolyline* result)
     const bool closed = target->isClosed();
     target->reset(false, 0);
     for (unsigned int i = 0; i < result->numVerts(); ++i)
-        target->addVertexAt(i, Vertex2d(result, i), BulgeAt(result, i), -1.0, -1.0);
+        target->addVertexAt(i, PolylineVertex2d(result, i), PolylineBulge(result, i), -1.0, -1.0);
     if (closed) target->setClosed(true);
     target->close();
 }
@@ -339,10 +327,10 @@ void OffsetLoopPolyline(const AcDbPolyline* source, AcDbPolyline*& result, const
     if (offset == nullptr) return;
 
     if (wirePath) {
-        const AcGePoint2d entry = Vertex2d(offset, 0);
+        const AcGePoint2d entry = PolylineVertex2d(offset, 0);
         offset->setClosed(false);
         offset->addVertexAt(offset->numVerts(), entry, 0.0, -1.0, -1.0);
-        offset->addVertexAt(0, Vertex2d(source, 0), 0.0, -1.0, -1.0);
+        offset->addVertexAt(0, PolylineVertex2d(source, 0), 0.0, -1.0, -1.0);
     }
     if (offset->numVerts() == source->numVerts()) {
         for (unsigned int i = 0; i < source->numVerts(); ++i) {
@@ -365,12 +353,12 @@ void OffsetLeadInPath(const AcDbPolyline* source, AcDbPolyline*& result, const C
     result = nullptr;
     double d = params.distance;
     const unsigned int n = source->numVerts();
-    if (d == 0.0 || source->isClosed() || n < 3 || Vertex2d(source, 1) == Vertex2d(source, n - 1)) return;
+    if (d == 0.0 || source->isClosed() || n < 3 || PolylineVertex2d(source, 1) == PolylineVertex2d(source, n - 1)) return;
 
-    const AcGePoint2d a = Vertex2d(source, 0);
-    const double aBulge = BulgeAt(source, 0);
-    const AcGePoint2d b = Vertex2d(source, n - 1);
-    const double lastBulge = BulgeAt(source, n - 2);
+    const AcGePoint2d a = PolylineVertex2d(source, 0);
+    const double aBulge = PolylineBulge(source, 0);
+    const AcGePoint2d b = PolylineVertex2d(source, n - 1);
+    const double lastBulge = PolylineBulge(source, n - 2);
     std::unique_ptr<AcDbPolyline> middle(ClonePolyline(source));
     if (!middle) return;
     middle->removeVertexAt(n - 1);
@@ -381,7 +369,7 @@ void OffsetLeadInPath(const AcDbPolyline* source, AcDbPolyline*& result, const C
     if (!offset) return;
 
     // A positive distance goes towards the lead-in: the offset of the entry then lies on it.
-    const AcGePoint2d c = Vertex2d(offset.get(), 0);
+    const AcGePoint2d c = PolylineVertex2d(offset.get(), 0);
     const double t = std::fabs(d) / 4.0;
     const AcGeTol tol(t, t);
     bool onLead = false;
@@ -587,7 +575,7 @@ void LispPOffset(const resbuf* args)
     if (!loop) return;
     if (!closedSource) {
         if (n < 3) return;
-        if (Vertex2d(loop.get(), 1) != Vertex2d(loop.get(), n - 1)) {
+        if (PolylineVertex2d(loop.get(), 1) != PolylineVertex2d(loop.get(), n - 1)) {
             acutPrintf("Can't handle the polyline!");
             return;
         }
@@ -660,12 +648,12 @@ void LispPOffset(const resbuf* args)
     std::unique_ptr<AcDbPolyline> result(built);
     if (closedSource) {
         const unsigned int m = result->numVerts();
-        if (m > 1 && Vertex2d(result.get(), m - 1) == Vertex2d(result.get(), 0)) result->removeVertexAt(m - 1);
+        if (m > 1 && PolylineVertex2d(result.get(), m - 1) == PolylineVertex2d(result.get(), 0)) result->removeVertexAt(m - 1);
         result->setClosed(true);
     } else {
         result->addVertexAt(0, threadPoint, 0.0, -1.0, -1.0);
-        const AcGePoint2d entry = Vertex2d(result.get(), 1);
-        if (entry != Vertex2d(result.get(), result->numVerts() - 1))
+        const AcGePoint2d entry = PolylineVertex2d(result.get(), 1);
+        if (entry != PolylineVertex2d(result.get(), result->numVerts() - 1))
             result->addVertexAt(result->numVerts(), entry, 0.0, -1.0, -1.0);
     }
     ReplaceVertices(sourceId, result.get());
