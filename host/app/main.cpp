@@ -21,6 +21,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/strict.h"
+#include "host/win.h"
 #include "lisp/console.h"
 #include "options.h"
 #include "svg/svg.h"
@@ -109,12 +110,17 @@ std::string executableDir() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// A layer of the drawing that may become current: one that is not frozen.
 bool hasLayer(AcDbDatabase& db, const std::string& name) {
     AcDbLayerTable* table = nullptr;
     if (db.getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
-    const bool found = table->has(name.c_str());
+    AcDbLayerTableRecord* layer = nullptr;
+    const bool found = table->getAt(name.c_str(), layer, AcDb::kForRead) == Acad::eOk;
     table->close();
-    return found;
+    if (!found) return false;
+    const bool frozen = layer->isFrozen();
+    layer->close();
+    return !frozen;
 }
 
 // With `pending`, the drawing about to become current: the layer CLAYER names must be one of
@@ -174,18 +180,25 @@ int run(int argc, char** argv) {
         }
         answers = splitLines(text);
     }
+    // The root comes first: a drawing on a drive (C:\A\p.dxf) lies under it.
+    if (!o.root.empty()) setMachineRoot(o.root);
     std::unique_ptr<AcDbDatabase> drawing;
     if (!o.open.empty()) {
         drawing = std::make_unique<AcDbDatabase>(false);
         DxfError dxfError;
-        if (!loadDxf(o.open, *drawing, dxfError)) {
+        std::string native;
+        if (!nativePath(o.open, native)) {
+            fail(o.open + ": cannot open the drawing: no such drive");
+            return kExitBadInput;
+        }
+        if (!loadDxf(native, *drawing, dxfError)) {
+            dxfError.file = o.open;
             std::cerr << dxfError.text() << "\n";
             return kExitBadInput;
         }
         if (!dxfError.dropped.empty())
             std::cerr << "cadhost: " << o.open << ": a save will not carry " << dxfError.dropped << "\n";
     }
-    if (!o.root.empty()) setMachineRoot(o.root);
     newDocument();
     if (!applySets(o, drawing.get())) return kExitBadInput;
     setAnswers(std::move(answers));

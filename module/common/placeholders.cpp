@@ -11,8 +11,6 @@
 #include "utilities/circles.h"
 #include "utilities/esclock.h"
 #include "utilities/extremepoints.h"
-#include "utilities/filefinder.h"
-#include "utilities/layertools.h"
 #include "utilities/listsorts.h"
 #include "utilities/nctoolline.h"
 #include "utilities/plot.h"
@@ -52,33 +50,6 @@ void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
 void LispTwoPr(const resbuf*) { NotAvailableYet("tzk_2pr"); }
 
 // Drawing utilities.
-void LispLayOn(const resbuf*) { NotAvailableYet("tzk_layon"); }
-void LispLayOff(const resbuf*) { NotAvailableYet("tzk_layoff"); }
-void LispLaySet(const resbuf*) { NotAvailableYet("tzk_layset"); }
-void LispLayOnly(const resbuf*) { NotAvailableYet("tzk_layonly"); }
-void LispLayOnlyOff(const resbuf*) { NotAvailableYet("tzk_layonlyoff"); }
-void LispChkLayer(const resbuf*) { NotAvailableYet("tzk_chklayer"); }
-void LispFreeze(const resbuf*, CString& text)
-{
-    NotAvailableYet("tzk_freeze");
-    text.Empty();
-}
-void LispOffLay(const resbuf*, CString& text)
-{
-    NotAvailableYet("tzk_offlay");
-    text.Empty();
-}
-void LispOnLay(const resbuf*, CString& text)
-{
-    NotAvailableYet("tzk_onlay");
-    text.Empty();
-}
-void LispPlot(const resbuf*) { NotAvailableYet("tzk_plot"); }
-void LispOpenFile(const resbuf*, CString& text)
-{
-    NotAvailableYet("tzk_openfile");
-    text.Empty();
-}
 void LispSortStr(const resbuf*, resbuf*& result)
 {
     NotAvailableYet("tzk_sortstr");

@@ -5,6 +5,7 @@
 #include "conversion/splineconversion.h"
 #include "shell/lispfunctions.h"
 #include "shell/modulestate.h"
+#include "utilities/filefinder.h"
 
 #include <host/editor.h>
 #include <host/mfc.h>
@@ -95,6 +96,8 @@ void InitApplication()
 void UnloadApplication()
 {
     CommandStack()->removeGroup(kCommandGroup);
+    // The finder's worker must not outlive the module's code.
+    StopFileSearch();
 }
 
 Acad::ErrorStatus AddCommand(const char* group, const char* globalName, const char* localName,

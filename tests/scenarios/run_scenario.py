@@ -11,6 +11,8 @@ A scenario folder holds:
   args.txt       more cadhost options, split like a shell line; {examples}, {scenario} and
                  {out} stand for the examples folder, the scenario folder and OUT_DIR (optional)
   status.txt     the expected exit status (optional, default 0)
+  setup.py       run as `/usr/bin/python3 setup.py OUT_DIR` in the scenario folder once OUT_DIR
+                 is emptied, before cadhost: files and folders the run needs (optional)
   check.py       run as `/usr/bin/python3 check.py OUT_DIR/out.dxf OUT_DIR` in the scenario
                  folder after a successful run, to read the saved drawing with ezdxf (optional)
 
@@ -47,6 +49,9 @@ def main(argv):
     if out.exists():
         shutil.rmtree(out)
     out.mkdir(parents=True)
+    if (scenario / "setup.py").is_file():
+        subprocess.run(["/usr/bin/python3", str(scenario / "setup.py"), str(out)], cwd=scenario, check=True,
+                       timeout=300)
 
     places = {"examples": str(REPO / "examples"), "scenario": str(scenario), "out": str(out)}
     cmd = [str(pathlib.Path(cadhost).resolve()), "--strict", "--timeout", "120"]

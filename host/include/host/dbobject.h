@@ -28,6 +28,9 @@ class AcDbLayerTable;
 class AcDbLinetypeTable;
 class AcDbRegAppTable;
 class AcDbSymbolTable;
+class AcDbDictionary;
+class AcDbLayoutManager;
+class AcDbPlotSettingsValidator;
 
 using AcDbObjectIdArray = AcArray<AcDbObjectId>;
 using AcDbVoidPtrArray = AcArray<void*>;
@@ -113,6 +116,9 @@ public:
 public:
     AcDbDatabase* workingDatabase() const { return mWorking; }
     void setWorkingDatabase(AcDbDatabase* db) { mWorking = db; }
+    // host/plot.h; host/src/plot/.
+    AcDbLayoutManager* layoutManager() const;
+    AcDbPlotSettingsValidator* plotSettingsValidator() const;
 
 private:
     AcDbDatabase* mWorking = nullptr;
@@ -144,6 +150,10 @@ public:
     Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode);
     Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode);
     Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode);
+    // The layout dictionary ("Model", "Layout1"; host/plot.h), made the first time it is asked for.
+    Acad::ErrorStatus getLayoutDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode);
+    // Ours: null until the dictionary is made.
+    AcDbObjectId layoutDictionaryId() const { return mLayoutDictionaryId; }
 
     AcDbObjectId blockTableId() const { return mBlockTableId; }
     AcDbObjectId layerTableId() const { return mLayerTableId; }
@@ -218,6 +228,7 @@ private:
     AcDbObjectId mBlockTableId, mLayerTableId, mLinetypeTableId, mRegAppTableId;
     AcDbObjectId mModelSpaceId, mPaperSpaceId, mLayerZeroId;
     AcDbObjectId mContinuousId, mByLayerId, mByBlockId, mClayerId;
+    AcDbObjectId mLayoutDictionaryId;
 };
 
 // Typed open. The object is opened as AcDbObject; when it is not a T it is closed again and

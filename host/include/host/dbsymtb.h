@@ -1,8 +1,10 @@
 // Symbol tables (blocks, layers, linetypes, registered applications) and their records.
-// Record names are unique within a table and compared without regard to case.
+// Record names are unique within a table and compared without regard to case (a-z only, so
+// UTF-8 names stay as they are).
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/dbentity.h"
@@ -88,7 +90,12 @@ private:
     friend class AcDbSymbolTableRecord;
     friend class AcDbDatabase;
     AcDbObjectId findName(const std::string& name, bool includeErased) const;
+    // Appends a record already in the database to the list and the name index.
+    void listRecord(AcDbObjectId id, const std::string& name);
     std::vector<AcDbObjectId> mRecords;
+    // Folded name to record, erased records included (names stay unique among them too), so a
+    // look-up by name does not walk the table.
+    std::unordered_map<std::string, AcDbObjectId> mByName;
 };
 
 // Declares the typed getAt, add and newIterator of a table class and its iterator.
@@ -197,6 +204,7 @@ public:
     bool isOff() const;
     void setIsOff(bool off);
     bool isFrozen() const;
+    // eInvalidLayer when freezing the database's current layer.
     Acad::ErrorStatus setIsFrozen(bool frozen);
     bool isLocked() const;
     void setIsLocked(bool locked);
@@ -206,6 +214,8 @@ public:
     Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
 
 private:
+    friend class AcDbDatabase;          // setClayer refuses a frozen layer
+    friend struct cadhost::ObjectSlot;  // loaders take a file's frozen flags as they stand
     AcCmColor mColor;  // set to 7 when created
     bool mOff = false, mFrozen = false, mLocked = false, mPlottable = true;
     AcDbObjectId mLinetype;
@@ -275,3 +285,11 @@ public:
 public:
     AcDbRegAppTable() = default;
 };
+
+namespace cadhost {
+// Test hooks, each for the next call only: the layer table does not open (getLayerTable and
+// getSymbolTable answer eWasOpenedForWrite, the table pointer null); the layer table gives no
+// iterator (newIterator answers eOutOfMemory, the iterator null).
+CADHOST_API void failNextLayerTableOpen(bool fail = true);
+CADHOST_API void failNextLayerIterator(bool fail = true);
+}  // namespace cadhost

@@ -167,6 +167,23 @@ std::string describe(const AcDbObject* obj) {
     return text;
 }
 
+std::string foldName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+void ObjectSlot::setFrozenAsRead(AcDbLayerTableRecord* layer, bool frozen) {
+    layer->assertWriteEnabled();
+    layer->mFrozen = frozen;
+}
+
+void ObjectSlot::setClayerAsRead(AcDbDatabase* db, AcDbObjectId layer) {
+    if (AcDbLayerTableRecord::cast(objectOf(layer)) != nullptr && layer.database() == db && !layer.isErased())
+        db->mClayerId = layer;
+}
+
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     // Case is ASCII's, whatever the locale.
@@ -445,6 +462,8 @@ Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layerId) {
     if (layerId.database() != this) return Acad::eWrongDatabase;
     if (AcDbLayerTableRecord::cast(obj) == nullptr) return Acad::eWrongObjectType;
     if (layerId.isErased()) return Acad::eWasErased;
+    // A frozen layer cannot be current (nothing drawn on it would show).
+    if (static_cast<AcDbLayerTableRecord*>(obj)->mFrozen) return Acad::eInvalidLayer;
     mClayerId = layerId;
     return Acad::eOk;
 }
@@ -468,7 +487,7 @@ void AcDbDatabase::buildDefaults(bool withHandles) {
         AcDbObjectId id;
         rec->setName(name);
         adopt(this, id, rec, table->objectId());
-        table->mRecords.push_back(id);
+        table->listRecord(id, name);
         return id;
     };
     mModelSpaceId = addRecord(blocks, new AcDbBlockTableRecord, "*Model_Space");
@@ -493,13 +512,30 @@ Acad::ErrorStatus openTable(AcDbObjectId id, T*& table, AcDb::OpenMode mode) {
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbBlockTable*& t, AcDb::OpenMode m) { return openTable(mBlockTableId, t, m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLayerTable*& t, AcDb::OpenMode m) { return openTable(mLayerTableId, t, m); }
+namespace {
+bool gFailNextLayerTableOpen = false;
+
+Acad::ErrorStatus openLayerTable(AcDbObjectId id, AcDbLayerTable*& table, AcDb::OpenMode mode) {
+    if (gFailNextLayerTableOpen) {
+        gFailNextLayerTableOpen = false;
+        table = nullptr;
+        return Acad::eWasOpenedForWrite;
+    }
+    return openTable(id, table, mode);
+}
+}  // namespace
+
+namespace cadhost {
+void failNextLayerTableOpen(bool fail) { gFailNextLayerTableOpen = fail; }
+}  // namespace cadhost
+
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLayerTable*& t, AcDb::OpenMode m) { return openLayerTable(mLayerTableId, t, m); }
 Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLinetypeTable*& t, AcDb::OpenMode m) {
     return openTable(mLinetypeTableId, t, m);
 }
 Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbRegAppTable*& t, AcDb::OpenMode m) { return openTable(mRegAppTableId, t, m); }
 Acad::ErrorStatus AcDbDatabase::getBlockTable(AcDbBlockTable*& t, AcDb::OpenMode m) { return openTable(mBlockTableId, t, m); }
-Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& t, AcDb::OpenMode m) { return openTable(mLayerTableId, t, m); }
+Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& t, AcDb::OpenMode m) { return openLayerTable(mLayerTableId, t, m); }
 Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& t, AcDb::OpenMode m) {
     return openTable(mLinetypeTableId, t, m);
 }

@@ -128,6 +128,10 @@ struct ObjectSlot {
     static void swapIntoSlot(AcDbObject* original, AcDbObject* replacement);
     static Acad::ErrorStatus add(AcDbDatabase* db, AcDbObjectId& id, AcDbObject* obj, AcDbObjectId owner,
                                  bool leaveOpenForWrite);
+    // A drawing is taken as its file or its original has it: layer "0" may be frozen while it is
+    // still current during the load, and a frozen layer may be the current one.
+    static void setFrozenAsRead(AcDbLayerTableRecord* layer, bool frozen);
+    static void setClayerAsRead(AcDbDatabase* db, AcDbObjectId layer);
 };
 
 // True for a slot of a live database.
@@ -136,8 +140,11 @@ bool isLiveStub(const AcDbStub* stub);
 AcDbObject* objectOf(AcDbObjectId id);
 std::string describe(const AcDbObject* obj);  // "AcDbLine 2F"
 
-// Case-insensitive comparison of symbol names.
+// Case-insensitive comparison of symbol names: a-z against A-Z, every other byte as it is, so
+// UTF-8 names compare byte for byte whatever the locale.
 bool sameName(const std::string& a, const std::string& b);
+// The name with a-z upper-cased: names that are sameName fold to one key.
+std::string foldName(const std::string& name);
 // New string for the caller, released with acutDelString.
 char* newHostString(const std::string& text);
 

@@ -39,11 +39,16 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* pName) {
                                   cadhost::isValidSymbolName(pName + 1)))
             return Acad::eInvalidInput;
     }
-    if (auto* table = AcDbSymbolTable::cast(cadhost::objectOf(ownerId()))) {
+    auto* table = AcDbSymbolTable::cast(cadhost::objectOf(ownerId()));
+    if (table != nullptr) {
         const AcDbObjectId other = table->findName(pName, true);
         if (!other.isNull() && other != objectId()) return Acad::eDuplicateKey;
     }
     assertWriteEnabled();
+    if (table != nullptr && !objectId().isNull()) {
+        table->mByName.erase(cadhost::foldName(mName));
+        table->mByName[cadhost::foldName(pName)] = objectId();
+    }
     mName = pName;
     return Acad::eOk;
 }
@@ -52,13 +57,30 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* pName) {
 // Tables
 
 AcDbObjectId AcDbSymbolTable::findName(const std::string& name, bool includeErased) const {
-    for (const AcDbObjectId& id : mRecords) {
-        if (!includeErased && id.isErased()) continue;
-        auto* rec = AcDbSymbolTableRecord::cast(cadhost::objectOf(id));
-        if (rec != nullptr && cadhost::sameName(rec->mName, name)) return id;
-    }
-    return AcDbObjectId();
+    const auto it = mByName.find(cadhost::foldName(name));
+    if (it == mByName.end() || (!includeErased && it->second.isErased())) return AcDbObjectId();
+    return it->second;
 }
+
+void AcDbSymbolTable::listRecord(AcDbObjectId id, const std::string& name) {
+    mRecords.push_back(id);
+    mByName[cadhost::foldName(name)] = id;
+}
+
+namespace {
+bool gFailNextLayerIterator = false;
+
+// The test hook of the layer table's iterator: true (and spent) when this one is to fail.
+bool refuseIterator(const AcDbSymbolTable* table) {
+    if (!gFailNextLayerIterator || AcDbLayerTable::cast(table) == nullptr) return false;
+    gFailNextLayerIterator = false;
+    return true;
+}
+}  // namespace
+
+namespace cadhost {
+void failNextLayerIterator(bool fail) { gFailNextLayerIterator = fail; }
+}  // namespace cadhost
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const char* entryName, AcDbObjectId& recordId, bool getErasedRecord) const {
     recordId.setNull();
@@ -94,6 +116,8 @@ bool AcDbSymbolTable::has(AcDbObjectId id) const {
 Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& pIterator, bool atBeginning,
                                                bool skipDeleted) const {
     assertReadEnabled();
+    pIterator = nullptr;
+    if (refuseIterator(this)) return Acad::eOutOfMemory;
     pIterator = new AcDbSymbolTableIterator(mRecords, atBeginning, skipDeleted);
     return Acad::eOk;
 }
@@ -117,7 +141,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& recordId, AcDbSymbolTableRe
     if (!findName(pRecord->mName, true).isNull()) return Acad::eDuplicateKey;
     const Acad::ErrorStatus es = cadhost::ObjectSlot::add(database(), recordId, pRecord, objectId(), true);
     if (es != Acad::eOk) return es;
-    mRecords.push_back(recordId);
+    listRecord(recordId, pRecord->mName);
     return Acad::eOk;
 }
 
@@ -137,6 +161,8 @@ const std::vector<AcDbObjectId>& AcDbSymbolTable::recordIds() const { return mRe
     }                                                                                                        \
     Acad::ErrorStatus TABLE::newIterator(ITERATOR*& pIterator, bool atBeginning, bool skipDeleted) const {   \
         assertReadEnabled();                                                                                 \
+        pIterator = nullptr;                                                                                 \
+        if (refuseIterator(this)) return Acad::eOutOfMemory;                                                 \
         pIterator = new ITERATOR(recordIds(), atBeginning, skipDeleted);                                     \
         return Acad::eOk;                                                                                    \
     }                                                                                                        \

@@ -57,7 +57,7 @@ public:
         if (copy != nullptr) {
             copy->setColor(rec->color());
             copy->setIsOff(rec->isOff());
-            copy->setIsFrozen(rec->isFrozen());
+            cadhost::ObjectSlot::setFrozenAsRead(copy, rec->isFrozen());
             copy->setIsLocked(rec->isLocked());
             copy->setIsPlottable(rec->isPlottable());
             copy->setLinetypeObjectId(ltype);
@@ -298,7 +298,7 @@ Acad::ErrorStatus AcDbDatabase::wblock(AcDbDatabase*& pOutputDb) {
         if (auto* g = AcDbGroup::cast(cadhost::objectOf(id))) copier.group(g);
     });
     copier.groupMembers();
-    if (const AcDbObjectId clayerCopy = copier.mappedLayer(clayer()); !clayerCopy.isNull()) out->setClayer(clayerCopy);
+    if (const AcDbObjectId clayerCopy = copier.mappedLayer(clayer()); !clayerCopy.isNull()) cadhost::ObjectSlot::setClayerAsRead(out.get(), clayerCopy);
     out->setKeptDrawing(keptDrawing());
     out->reserveHandlesUpTo(AcDbHandle(seed.value() - 1));
     pOutputDb = out.release();

@@ -16,6 +16,7 @@
 #include "database/kept_entity.h"
 #include "dxf/tags.h"
 #include "host/runtime.h"
+#include "plot/layout_dxf.h"
 
 namespace cadhost::dxf {
 
@@ -172,7 +173,7 @@ void Builder::layers() {
         color.setColorIndex(static_cast<Adesk::UInt16>(index >= 1 && index <= 255 ? index : 7));
         rec->setColor(color);
         rec->setIsOff(r.color < 0);
-        rec->setIsFrozen((r.flags & 1) != 0);
+        cadhost::ObjectSlot::setFrozenAsRead(rec, (r.flags & 1) != 0);
         rec->setIsLocked((r.flags & 4) != 0);
         rec->setIsPlottable(r.plot);
         AcDbObjectId lt;
@@ -457,7 +458,7 @@ void Builder::run() {
     AcDbLayerTable* layers = nullptr;
     if (mDb.getLayerTable(layers, AcDb::kForRead) == Acad::eOk) {
         AcDbObjectId current;
-        if (layers->getAt(mIn.header.clayer.c_str(), current) == Acad::eOk) mDb.setClayer(current);
+        if (layers->getAt(mIn.header.clayer.c_str(), current) == Acad::eOk) cadhost::ObjectSlot::setClayerAsRead(&mDb, current);
         layers->close();
     }
 }
@@ -992,6 +993,7 @@ Drawing readDatabase(const AcDbDatabase& cdb) {
         d.groups.push_back(std::move(rec));
     }
     if (d.kept) orphans(db, *d.kept, d.orphans);
+    d.modelLayout = cadhost::plot::modelLayoutValues(db);
     return d;
 }
 

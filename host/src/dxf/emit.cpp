@@ -14,6 +14,7 @@
 #include "dxf/records.h"
 #include "dxf/tags.h"
 #include "dxf/text.h"
+#include "plot/layout_dxf.h"
 
 namespace cadhost::dxf {
 
@@ -183,6 +184,7 @@ private:
     void keptObjects();
     void group(const GroupRec& g, std::uint64_t dictionary);
     void layout(std::uint64_t h, std::string_view name, int flags, int tab, std::uint64_t record);
+    void layoutTail(std::string_view name, int tab, std::uint64_t record);
     void dictionary(const RawObject& d, const std::vector<std::pair<std::string, std::uint64_t>>& entries);
     void sections();
     // A table: the kept head (its count set) when the file had one, else a new head.
@@ -872,6 +874,8 @@ void Emitter::keptObjects() {
             }
         } else if (h == groups && o.type == "DICTIONARY") {
             dictionary(o, members);
+        } else if (mIn.modelLayout && plot::isModelLayout(o)) {
+            raw(plot::withPlotSettings(o, *mIn.modelLayout));
         } else {
             raw(o);
         }
@@ -918,6 +922,11 @@ void Emitter::layout(std::uint64_t h, std::string_view name, int flags, int tab,
     mW.handle(5, h);
     mW.handle(330, mLayoutDict);
     mW.str(100, "AcDbPlotSettings");
+    if (mIn.modelLayout && name == "Model") {
+        for (const RawTag& t : plot::plotSettingsTags(*mIn.modelLayout)) mW.str(t.code, t.value);
+        layoutTail(name, tab, record);
+        return;
+    }
     mW.str(1, "");
     mW.str(4, "");
     mW.str(6, "");
@@ -934,6 +943,10 @@ void Emitter::layout(std::uint64_t h, std::string_view name, int flags, int tab,
     mW.integer(75, 16);
     mW.real(147, 1);
     mW.point2(148, 0, 0);
+    layoutTail(name, tab, record);
+}
+
+void Emitter::layoutTail(std::string_view name, int tab, std::uint64_t record) {
     mW.str(100, "AcDbLayout");
     mW.str(1, name);
     mW.integer(70, 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dxf/kept.h"
+#include "host/plot.h"
 
 namespace cadhost::dxf {
 
@@ -279,6 +280,9 @@ struct Drawing {
     std::unordered_set<std::uint64_t> orphans;
     // What the file holds that a save cannot carry, counted by type, so the user can be told.
     std::map<std::string, int> dropped;
+    // The Model layout's page setup when the database made its layouts (plot/layout_dxf.h); else
+    // the kept LAYOUT objects are written as read.
+    std::optional<AcDbPlotSettings::Values> modelLayout;
 };
 
 struct ParseOptions {

@@ -102,7 +102,8 @@ AcApDocument* makeDocument(AcDbDatabase* db, const std::string& fileName) {
     AcApDocument::Impl& impl = DocumentAccess::of(doc);
     impl.database = db;
     impl.fileName = fileName;
-    impl.title = fileName.empty() ? "Drawing1.dwg" : std::filesystem::path(fileName).filename().string();
+    // The name after the last "\" or "/", so a drive path (C:\A\p.dxf) has its own name too.
+    impl.title = fileName.empty() ? "Drawing1.dwg" : fileName.substr(fileName.find_last_of("\\/") + 1);
     return doc;
 }
 

@@ -16,6 +16,9 @@
 #include "lisp/convert.h"
 #include "lisp/symbols.h"
 #include "runtime/runtime_internal.h"
+#include "win/win_internal.h"
+#include "mfc/dialog_internal.h"
+#include "plot/registry_internal.h"
 
 namespace cadhost {
 namespace {
@@ -155,6 +158,10 @@ void endOfCallChecks(const std::string& what) {
     reportOpenObjects(what.c_str());
     if (const long n = internal::takeLeakedResbufs())
         addStrictFault(what + ": " + plural(n, "result-buffer list", "result-buffer lists") + " left allocated");
+    if (const int n = internal::takeLeakedGdiObjects())
+        addStrictFault(what + ": " + plural(n, "GDI object", "GDI objects") + " left alive");
+    if (const int n = internal::takeLeakedRegistryKeys())
+        addStrictFault(what + ": " + plural(n, "registry key", "registry keys") + " left open");
     if (const int n = internal::takeLeakedSelectionSets())
         addStrictFault(what + ": " + plural(n, "selection set", "selection sets") + " left allocated");
     const int depth = internal::lockDepthNow();
@@ -188,6 +195,7 @@ void setDocumentSymbol(const std::string& upperName, ValuePtr value) {
 namespace cadhost {
 
 void resetSession() {
+    internal::resetWinServices();
     internal::unloadAllApplications();
     internal::resetLisp();
     internal::resetPrompts();

@@ -418,7 +418,7 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
         }
         if (!found) note = " (\"" + t + "\" names no button)";
     }
-    cadhost::internal::print(std::string("[") + (text ? text : "") + "]\n");
+    cadhost::internal::print(std::string(cadhost::internal::atLineStart() ? "" : "\n") + "[" + (text ? text : "") + "]\n");
     cadhost::internal::print("<" + names + "> " + buttons[chosen].name + note + "\n");
     return buttons[chosen].id;
 }

@@ -15,6 +15,7 @@
 #include "host/geometry.h"
 #include "host/session.h"
 #include "runtime/runtime_internal.h"
+#include "win/win_internal.h"
 
 namespace cadhost {
 namespace {
@@ -112,7 +113,12 @@ Value read(const VarDef& def) {
     switch (def.source) {
     case Source::Stored: return stored(def);
     case Source::DwgPrefix: {
-        const std::string file = internal::current()->fileName();
+        const std::string file = internal::hostFormPath(internal::current()->fileName());
+        if (isDrivePath(file)) {   // the drive form: C:\A\B\ for C:\A\B\p.dxf
+            v.text = file.substr(0, file.rfind('\\') == std::string::npos ? 2 : file.rfind('\\') + 1);
+            if (v.text.back() != '\\') v.text += '\\';
+            return v;
+        }
         std::filesystem::path dir = file.empty() ? std::filesystem::current_path()
                                                  : std::filesystem::absolute(file).parent_path();
         v.text = dir.string();

@@ -59,13 +59,17 @@ void CString::AppendFormat(const char* format, ...) {
     va_end(ap);
 }
 
+// ASCII letters only, whatever the locale: multibyte (UTF-8) text stays intact, and names
+// upper-cased here meet the symbol tables' look-up.
 CString& CString::MakeUpper() {
-    for (char& c : mText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : mText)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return *this;
 }
 
 CString& CString::MakeLower() {
-    for (char& c : mText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : mText)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return *this;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/mfc.h"
 #include "host/session.h"
+#include "mfc/dialog_internal.h"
 #include "runtime/runtime_internal.h"
 
 namespace {
@@ -36,6 +37,11 @@ void dropResourceChainOf(HINSTANCE module) {
         if (d->m_hModule == module) doomed.push_back(d);
     for (CDynLinkLibrary* d : doomed) delete d;   // the destructor unlinks it
     if (state().resource == module) state().resource = nullptr;
+}
+std::vector<HINSTANCE> resourceChainHandles() {
+    std::vector<HINSTANCE> handles;
+    for (const CDynLinkLibrary* d : state().chain) handles.push_back(d->m_hResource);
+    return handles;
 }
 void resetMfc() {
     MfcState& s = state();

@@ -11,6 +11,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "runtime/runtime_internal.h"
+#include "win/win_internal.h"
 
 namespace cadhost {
 
@@ -39,10 +40,12 @@ Application* find(const void* appId) {
     return nullptr;
 }
 
-// What the module left in the host when it goes: string table, resource chain entries.
+// What the module left in the host when it goes: string table, dialog templates, resource chain
+// entries.
 void forgetModule(HINSTANCE instance) {
     if (instance == nullptr) return;
     cadhostUnregisterStringTable(instance);
+    cadhostUnregisterDialogTemplates(instance);
     internal::dropResourceChainOf(instance);
 }
 }  // namespace
@@ -133,6 +136,7 @@ int sendAppMessage(Application* app, int msg) {
                                                 [&] { return app->entry(msg, app); });
     internal::popApplication();
     internal::leaveCall("message " + std::to_string(msg));
+    if (msg == AcRx::kUnloadAppMsg) internal::checkThreadsAfterUnload(app);
     return answer;
 }
 

@@ -18,6 +18,7 @@ namespace {
 struct Transcript {
     std::mutex mutex;
     std::string text;
+    bool atLineStart = true;
 };
 Transcript& transcript() {
     static Transcript* t = new Transcript;
@@ -33,8 +34,15 @@ void print(const std::string& text) {
     std::fflush(stdout);
     Transcript& t = transcript();
     std::lock_guard lock(t.mutex);
+    if (!text.empty()) t.atLineStart = text.back() == '\n';
     t.text += text;
     if (t.text.size() > kTranscriptLimit) t.text.erase(0, t.text.size() - kTranscriptLimit / 2);
+}
+
+bool atLineStart() {
+    Transcript& t = transcript();
+    std::lock_guard lock(t.mutex);
+    return t.atLineStart;
 }
 
 std::string upper(const std::string& text) {

@@ -52,6 +52,8 @@ long takeLeakedResbufs();
 
 // Whatever the host prints on the command line (stdout and the transcript).
 void print(const std::string& text);
+// True when nothing was printed yet or the last text printed ended a line.
+bool atLineStart();
 
 // Applications: the one whose message is being handled (nullptr outside).
 Application* currentApplication();

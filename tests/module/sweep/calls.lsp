@@ -45,16 +45,19 @@ tzk_redraw
 tzk_lockesc
 tzk_escon
 
-tzk_layon "WIRE"
-tzk_layoff "CONTOUR"
-tzk_layset "HOLES"
-tzk_layonly "CONTOUR"
-tzk_layonlyon "CHAIN"
-tzk_layonlyoff "NOTES"
-tzk_chklayer "WIRE"
-tzk_freeze "*"
-tzk_offlay "*"
-tzk_onlay "*"
+tzk_layon "10" "CONTOUR,-CUT"
+tzk_layon "011" "WIRE,-CUT,,MARK"
+tzk_layoff "-CUT,LOUT*"
+tzk_layoff "*"
+tzk_layset "WIRE"
+tzk_layonly "11" "-CUT,-DIE"
+tzk_layonlyon "001" "CONTOUR,-CUT"
+tzk_layonlyoff "-CUT"
+tzk_chklayer "WIRE,CONTOUR,NEW1" "NEWCUR"
+tzk_chklayer "A,,B"
+tzk_freeze "0,WIRE,X,,"
+tzk_offlay "CONTOUR,ébauche"
+tzk_onlay "WIRE,CONTOUR,0"
 tzk_spline SS:ALL 16 0.01 "WIRE" "N"
 tzk_spline SS:ALL 8 0.05 "0" "Y" "X"
 tzk_spline SS:ONE 16 0.01 "" "N" "P"
@@ -69,7 +72,10 @@ tzk_xyaxis SS:ALL 0
 tzk_sortstr ("b" "C" "a")
 tzk_sortpoint ((3 1) (1 2) (2 0)) 0
 tzk_sortbom (("P2" 2) ("P1" 1))
-tzk_plot "A4" 1.0
+tzk_plot "B5" (0 0) (50 100) 2 "N" 10 20
+tzk_plot "a3" (100 50) (0 0) 0 "Y"
+tzk_plot "A0" (0 0) (0 0) 1 "N" -5 5.5
+tzk_plot "X" (0 0 0) (20 20 0) 100000 "y" 1 2
 tzk_arpoil ENT:PATH "A" 1.2 0.4 2.0
 tzk_arpoil SS:ALL "A" 1.0 0.3 1.5
 tzk_arpoil ENT:PATH "R" 0 0 0
@@ -110,7 +116,9 @@ tzk_wcpw ENT:SLOT 16 2 2 "Y" 1 "i" "Y" "WIRE" 1.5 1.2 0.4 2 0.5 30 1.2 -0.5 0 20
 tzk_wcpw SS:ONE 16 2 2 "N" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6
 tzk_cirppr (0 0) (10 0) 5.0
 tzk_cirptr (0 0) (10 0) (5 5)
-tzk_openfile "*.dxf"
+tzk_openfile "*.dxf" "A" "N" "N"
+tzk_openfile "*.dxf" "D" "Y" "N" ANSWERS: "wait" "select 1" "ok"
+tzk_openfile "*.lsp" "a" "n" "y"
 tzk_punch_no SS:ALL "P" 1
 tzk_wtblr SS:ALL
 tzk_wcirbox SS:ALL ("6" "3")

@@ -123,6 +123,8 @@ TEST_P(Sweep, CallsLeaveTheHostCleanAndTheDrawingValid)
         if (e.call.function == function) valid.push_back(e.call);
 
     TempDir dir;
+    // The machine's files (plots, dialog pictures) land in the folder too, not in the build tree.
+    cadhost::setMachineRoot(dir.file("."));
     std::vector<std::string> saved;   // every drawing left behind, audited at the end
 
     // The regression cases first, each on a drawing of its own.
