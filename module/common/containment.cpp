@@ -1,7 +1,9 @@
 #include "common/containment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "common/geomhelpers.h"
 #include "host/dbentity.h"
@@ -64,6 +66,22 @@ int ClassifyPointInPolyline(const AcDbEntity* polyline, const AcGePoint3d& p)
         if (p == vertices[i]) return 0;
     }
 
+    // Vertices by x, so that each crossing is compared only with the vertices that can equal it
+    // (equal points are within the point tolerance in x too): a long ray over a contour of many
+    // vertices stays linear in their number.
+    std::vector<AcGePoint3d> byX;
+    byX.reserve(static_cast<std::size_t>(vertices.length()));
+    for (int i = 0; i < vertices.length(); ++i) byX.push_back(vertices[i]);
+    std::sort(byX.begin(), byX.end(), [](const AcGePoint3d& a, const AcGePoint3d& b) { return a.x < b.x; });
+    const double tol = AcGeContext::gTol.equalPoint();
+    const auto isVertex = [&](const AcGePoint3d& q) {
+        auto it = std::lower_bound(byX.begin(), byX.end(), q.x - tol,
+                                   [](const AcGePoint3d& v, double x) { return v.x < x; });
+        for (; it != byX.end() && it->x <= q.x + tol; ++it)
+            if (q == *it) return true;
+        return false;
+    };
+
     AcDbLine line(p, AcGePoint3d(max.x + 1.0, p.y, p.z));
     // A ray through a vertex cannot be counted; it is tilted one unit up and cast again. Each
     // tilt gives another ray from p, and a vertex lies on at most one of them, so the vertex
@@ -74,14 +92,7 @@ int ClassifyPointInPolyline(const AcDbEntity* polyline, const AcGePoint3d& p)
         const int n = points.length();
         if (n == 0) return 1;
         bool throughVertex = false;
-        for (int i = 0; i < n && !throughVertex; ++i) {
-            for (int j = 0; j < vertices.length(); ++j) {
-                if (points[i] == vertices[j]) {
-                    throughVertex = true;
-                    break;
-                }
-            }
-        }
+        for (int i = 0; i < n && !throughVertex; ++i) throughVertex = isVertex(points[i]);
         if (throughVertex && tilt < vertices.length()) {
             line.setEndPoint(AcGePoint3d(max.x + 1.0, p.y + (tilt + 1), p.z));
             continue;

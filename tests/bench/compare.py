@@ -143,6 +143,7 @@ def main():
     print_offset(figures)
     print_filefinder(figures)
     print_layers(figures)
+    print_cornerpath(figures)
     return 0
 
 
@@ -254,6 +255,43 @@ def print_layers(figures):
     print("Layers by name: n names on a drawing of n layers (bench_layers.cpp, fastest repetition)")
     for line in lines:
         print(line)
+
+
+
+
+# Corner-rounded paths (bench_cornerpath.cpp): quadratic probes make 4 n cost at most 20 x n; the
+# marker test grows at most linearly with the drawing; a count of 1e9 costs at most 2 x count 1.
+CORNERPATH_GROWTH_TARGET = 20.0
+CORNERPATH_RELOCATE_TARGET = 2.0
+
+
+def print_cornerpath(figures):
+    """Builder and re-rounding on the zigzag, the marker test, and the relocation counts."""
+    build = {n: figures.get("BM_CornerPathBuildAndReRound/%d/real_time" % n) for n in (250, 1000, 4000)}
+    if not any(build.values()):
+        return
+    print()
+    print("Corner-rounded paths (closed zigzag of n corners: builder + re-rounding)")
+    for n, seconds in build.items():
+        if seconds:
+            print("  n = %5d                          %8.3f s" % (n, seconds))
+    for small, large in ((250, 1000), (1000, 4000)):
+        if build.get(small) and build.get(large):
+            growth = build[large] / build[small]
+            print("  time(%d) / time(%d)            %8.2f     %s (target at most %.0f)"
+                  % (large, small, growth, "ok" if growth <= CORNERPATH_GROWTH_TARGET else "TOO SLOW",
+                     CORNERPATH_GROWTH_TARGET))
+    block = {k: figures.get("BM_CornerPathBlockAtPoint/%d" % k) for k in (1000, 10000)}
+    if block[1000] and block[10000]:
+        growth = block[10000] / block[1000]
+        print("  marker test, 10,000 / 1,000 others %8.2f     %s (at most linear: 10)"
+              % (growth, "ok" if growth <= 10.0 * 1.5 else "TOO SLOW"))
+    one = figures.get("BM_CornerPathRelocate/0/real_time")
+    huge = figures.get("BM_CornerPathRelocate/1/real_time")
+    if one and huge:
+        ratio = huge / one
+        print("  relocation, count 1e9 / count 1    %8.2f     %s (target at most %.0f)"
+              % (ratio, "ok" if ratio <= CORNERPATH_RELOCATE_TARGET else "TOO SLOW", CORNERPATH_RELOCATE_TARGET))
 
 
 if __name__ == "__main__":

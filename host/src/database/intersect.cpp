@@ -3,6 +3,7 @@
 // parallel to that plane, ellipses and splines are taken as fine chains of chords.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "database/curvegeom.h"
 #include "database/ellipses_splines.h"
@@ -334,12 +335,20 @@ Acad::ErrorStatus intersectEntities(const AcDbEntity* self, const AcDbEntity* ot
         }
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.param < y.param; });
+    // The first hit of each place stays. Kept hits are looked up by x (a repeat lies within tol
+    // in x too), so a line across a polyline of many segments stays n log n, not n^2.
     std::vector<Hit> kept;
+    std::multimap<double, std::size_t> keptByX;
     for (const Hit& h : hits) {
         bool dup = false;
-        for (const Hit& k : kept)
-            if (k.q.distanceTo(h.q) <= tol && std::fabs(k.z - h.z) <= tol) dup = true;
-        if (!dup) kept.push_back(h);
+        for (auto it = keptByX.lower_bound(h.q.x - tol); it != keptByX.end() && it->first <= h.q.x + tol && !dup; ++it) {
+            const Hit& k = kept[it->second];
+            dup = k.q.distanceTo(h.q) <= tol && std::fabs(k.z - h.z) <= tol;
+        }
+        if (dup) continue;
+        // A hit without a finite place repeats nothing and is repeated by nothing.
+        if (std::isfinite(h.q.x)) keptByX.emplace(h.q.x, kept.size());
+        kept.push_back(h);
     }
     for (const Hit& h : kept) {
         const AcGePoint3d local(h.q.x, h.q.y, plane == nullptr ? h.z : 0.0);

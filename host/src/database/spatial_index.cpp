@@ -192,7 +192,13 @@ void SpatialIndex::measure(std::uint32_t entry, bool& blocksChanged, bool placeN
     AcDbExtents ext;
     if (ent->getGeomExtents(ext) == Acad::eOk && !ext.isEmpty()) {
         const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-        e.box = widened({lo.x, lo.y, hi.x, hi.y});
+        Box box{lo.x, lo.y, hi.x, hi.y};
+        // A pick at a reference's insertion point selects it, wherever its block's entities lie.
+        if (const auto* ref = AcDbBlockReference::cast(ent)) {
+            const AcGePoint3d at = ref->position();
+            box = {std::min(box.x0, at.x), std::min(box.y0, at.y), std::max(box.x1, at.x), std::max(box.y1, at.y)};
+        }
+        e.box = widened(box);
         e.place = finite(e.box) ? Place::Grid : Place::Always;
     } else if (AcDbCurve::cast(ent) != nullptr) {
         e.place = Place::Always;

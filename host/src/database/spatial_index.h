@@ -31,7 +31,8 @@ public:
 
     // The entities of model and paper space, not erased, that the area may select: those whose
     // extents (widened by a rounding margin) meet the box, and the curves without finite extents
-    // (rays). A block reference without extents counts by its position. In database order.
+    // (rays). A block reference's box also holds its position (a pick there selects it); one
+    // without extents counts by its position alone. In database order.
     // A box that is not finite answers every entity of the layouts.
     static std::vector<AcDbObjectId> candidates(AcDbDatabase* db, const Box& area);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,7 +133,55 @@ bool pointOf(const AcDbEntity* e, AcGePoint3d& p) {
     return true;
 }
 
-double distanceXY(const AcDbEntity* e, const AcGePoint3d& p) {
+double boxDistanceXY(const AcDbExtents& ext, const AcGePoint3d& p) {
+    const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    const double dx = std::max({lo.x - p.x, 0.0, p.x - hi.x});
+    const double dy = std::max({lo.y - p.y, 0.0, p.y - hi.y});
+    return std::hypot(dx, dy);
+}
+
+// A block that holds a reference to itself ends here.
+constexpr int kMaxBlockDepth = 16;
+
+double distanceXY(const AcDbEntity* e, const AcGePoint3d& p, double enough = 0.0, int depth = 0);
+
+// The nearest of the insertion point and the block's entities as the reference places them. A
+// marker's box would also cover a neighbouring corner; its strokes do not. Only the outermost
+// reference's insertion point counts: a nested one is no more than where a part was placed. The
+// search ends at the first part no farther than `enough`.
+double referenceDistanceXY(const AcDbBlockReference* ref, const AcGePoint3d& p, double enough, int depth) {
+    double best = std::numeric_limits<double>::infinity();
+    if (depth == 0) {
+        const AcGePoint3d at = ref->position();
+        const double toInsertion = std::hypot(at.x - p.x, at.y - p.y);
+        if (toInsertion < best) best = toInsertion;
+    }
+    if (best <= enough || depth >= kMaxBlockDepth) return best;
+    const auto* rec = AcDbBlockTableRecord::cast(peekObject(ref->blockTableRecord()));
+    if (rec == nullptr) return best;
+    const AcGeMatrix3d xform = ref->blockTransform();
+    for (const AcDbObjectId& id : rec->entityIds()) {
+        const auto* ent = id.isErased() ? nullptr : AcDbEntity::cast(peekObject(id));
+        if (ent == nullptr) continue;
+        std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(ent->clone()));
+        double d = std::numeric_limits<double>::infinity();
+        if (copy && copy->transformBy(xform) == Acad::eOk) {
+            d = distanceXY(copy.get(), p, enough, depth + 1);
+        } else {
+            // A shape the transform cannot keep (an arc scaled unevenly): its placed box.
+            AcDbExtents ext;
+            if (ent->getGeomExtents(ext) == Acad::eOk && !ext.isEmpty()) {
+                ext.transformBy(xform);
+                d = boxDistanceXY(ext, p);
+            }
+        }
+        if (d < best) best = d;
+        if (best <= enough) break;
+    }
+    return best;
+}
+
+double distanceXY(const AcDbEntity* e, const AcGePoint3d& p, double enough, int depth) {
     const double inf = std::numeric_limits<double>::infinity();
     if (auto* c = AcDbCurve::cast(e)) {
         AcGePoint3d start;
@@ -146,12 +195,10 @@ double distanceXY(const AcDbEntity* e, const AcGePoint3d& p) {
         const AcGePoint3d at = pt->position();
         return std::hypot(at.x - p.x, at.y - p.y);
     }
+    if (auto* ref = AcDbBlockReference::cast(e)) return referenceDistanceXY(ref, p, enough, depth);
     AcDbExtents ext;
     if (e->getGeomExtents(ext) != Acad::eOk || ext.isEmpty()) return inf;
-    const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
-    const double dx = std::max({lo.x - p.x, 0.0, p.x - hi.x});
-    const double dy = std::max({lo.y - p.y, 0.0, p.y - hi.y});
-    return std::hypot(dx, dy);
+    return boxDistanceXY(ext, p);
 }
 
 // Inside the polygon entirely (window) or also crossing its edges (crossing).
@@ -609,7 +656,7 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
             const double r = internal::pickRadius();
             const AcGePoint3d p(p1[0], p1[1], p1[2]);
             collect(entitiesNear(db, {p.x - r, p.y - r, p.x + r, p.y + r}),
-                    [&](const AcDbEntity* e) { return distanceXY(e, p) <= r; });
+                    [&](const AcDbEntity* e) { return distanceXY(e, p, r) <= r; });
         } else if (m == "CP" || m == "WP") {
             const std::vector<P2> poly = pointList(static_cast<const resbuf*>(pt1));
             if (poly.size() < 3) return RTERROR;

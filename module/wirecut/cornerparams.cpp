@@ -1,0 +1,42 @@
+#include "wirecut/cornerparams.h"
+
+#include <cstring>
+
+#include "common/dbutils.h"
+#include "host/core.h"
+#include "host/dbobject.h"
+#include "host/editor.h"
+
+void CPStrParams::SetDefaults()
+{
+    lineCornerMode = "A";
+    leadInJoints = "Y";
+    shortSideFactor = 0.4;
+    tangencyTolerance = 0.5;
+    reliefSize3 = 0.0;
+    maxThreadingDistance = 0.0;
+    minEntrySide = 0.5;
+    relocateCount = 0.0;
+    relocateMode = 0.0;
+    minEntryArcRadius = 0.5;
+}
+
+bool IsBlockAtPoint(const char* blockName, const AcGePoint3d& point)
+{
+    if (blockName == nullptr) return false;
+    ads_name ss = {0, 0};
+    const int count = PickAtPoint(point, ss);
+    if (count <= 0) return false;
+    bool found = false;
+    for (int k = 0; k < count && !found; ++k) {
+        ads_name ent = {0, 0};
+        if (acedSSName(ss, k, ent) != RTNORM) continue;
+        AcDbObjectId id;
+        if (acdbGetObjectId(id, ent) != Acad::eOk || id.isNull()) continue;
+        CString name;
+        if (!GetBlockRefName(id, name)) continue;
+        found = std::strcmp(static_cast<const char*>(name), blockName) == 0;
+    }
+    acedSSFree(ss);
+    return found;
+}
