@@ -66,19 +66,22 @@ int ClassifyPointInPolyline(const AcDbEntity* polyline, const AcGePoint3d& p)
         if (p == vertices[i]) return 0;
     }
 
-    // Vertices by x, so that each crossing is compared only with the vertices that can equal it
-    // (equal points are within the point tolerance in x too): a long ray over a contour of many
-    // vertices stays linear in their number.
-    std::vector<AcGePoint3d> byX;
-    byX.reserve(static_cast<std::size_t>(vertices.length()));
-    for (int i = 0; i < vertices.length(); ++i) byX.push_back(vertices[i]);
-    std::sort(byX.begin(), byX.end(), [](const AcGePoint3d& a, const AcGePoint3d& b) { return a.x < b.x; });
+    // Only a vertex within the tolerance of the ray can equal one of its crossings, and few
+    // do: each ray gathers those once, so a contour of many vertices stays linear per test.
     const double tol = AcGeContext::gTol.equalPoint();
+    std::vector<AcGePoint3d> onRay;
+    const auto gatherOnRay = [&](const AcGePoint3d& from, const AcGePoint3d& to) {
+        onRay.clear();
+        const AcGeVector3d dir = to - from;
+        const double length2 = dir.lengthSqrd();
+        for (int i = 0; i < vertices.length(); ++i) {
+            const double t = length2 > 0.0 ? std::clamp((vertices[i] - from).dotProduct(dir) / length2, 0.0, 1.0) : 0.0;
+            if ((from + dir * t).distanceTo(vertices[i]) <= 2.0 * tol) onRay.push_back(vertices[i]);
+        }
+    };
     const auto isVertex = [&](const AcGePoint3d& q) {
-        auto it = std::lower_bound(byX.begin(), byX.end(), q.x - tol,
-                                   [](const AcGePoint3d& v, double x) { return v.x < x; });
-        for (; it != byX.end() && it->x <= q.x + tol; ++it)
-            if (q == *it) return true;
+        for (const AcGePoint3d& v : onRay)
+            if (q == v) return true;
         return false;
     };
 
@@ -91,6 +94,7 @@ int ClassifyPointInPolyline(const AcDbEntity* polyline, const AcGePoint3d& p)
         if (polyline->intersectWith(&line, AcDb::kOnBothOperands, points) != Acad::eOk) return 1;
         const int n = points.length();
         if (n == 0) return 1;
+        gatherOnRay(line.startPoint(), line.endPoint());
         bool throughVertex = false;
         for (int i = 0; i < n && !throughVertex; ++i) throughVertex = isVertex(points[i]);
         if (throughVertex && tilt < vertices.length()) {
