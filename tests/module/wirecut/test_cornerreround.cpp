@@ -196,25 +196,171 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"ArcArc", kLens, {{4, 0, 0.5}, {-4, 0, 0.5}}, {{4, 0, 0}, {-4, 0, 0}}}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
 
+// The line y = 0 runs into the circle of radius 10 about C = (-5 sqrt 3, -5) at the origin, 60
+// degrees inside. The old fillet (radius 1) has its centre at y = 1, 9 from C.
+namespace sixty {
+const AcGePoint2d c(-5.0 * std::sqrt(3.0), -5.0);
+const AcGePoint2d f(c.x + std::sqrt(45.0), 1.0);
+const AcGeVector2d u((f.x - c.x) / 9.0, (f.y - c.y) / 9.0);
+const AcGePoint2d ta(c.x + 10.0 * u.x, c.y + 10.0 * u.y);
+const AcGePoint2d e(c.x, c.y + 10.0);
+const double filletBulge = std::tan((std::atan2(ta.y - f.y, ta.x - f.x) + kPi / 2) / 4.0);
+const double arcBulge = std::tan((kPi / 2 - std::atan2(u.y, u.x)) / 4.0);
+const std::vector<V> source = {{-10, 0, 0}, {f.x, 0, filletBulge}, {ta.x, ta.y, arcBulge}, {e.x, e.y, 0}};
+// The tangent at the old joint (direction (-u.y, u.x)) meets y = 0 here.
+const double x2 = ta.x - ta.y * (-u.y) / u.x;
+}  // namespace sixty
+
+TEST_F(ReRoundCornersTest, WalkLooksAgainAtTheArcAfterAClosingCornerThatTookVertexZero)
+{
+    // A clockwise box whose top y = 0 runs into the circle of radius 2 about C = (0, -1.9995), so
+    // close to tangent that the circle still counts as tangent to it. The closing segment is a
+    // radius-0.5 fillet from the top onto that circle (centre (fx, -0.5), 1.5 from C); vertex 0
+    // starts the circle's arc down to (2, -1.9995), where the side x = 2 leaves it tangentially.
+    // At first the arc cannot be made sharp: the side's ray misses the fillet's circle. Once the
+    // fillet is sharp at (s, 0), where the top crosses the circle, and vertex 0 has gone, the arc
+    // sits between the top and the side, and turns into their corner (2, 0) only if the walk looks
+    // at it again.
+    const double cy = -1.9995;
+    const double fx = std::sqrt(1.5 * 1.5 - (-cy - 0.5) * (-cy - 0.5));
+    const double s = std::sqrt(4.0 - cy * cy);
+    const double toFillet = std::atan2(-cy - 0.5, fx);  // direction of the fillet centre from C
+    const std::vector<V> source = {{fx * 4.0 / 3.0, cy + (-cy - 0.5) * 4.0 / 3.0, -std::tan(toFillet / 4.0)},
+                                   {2, cy, 0},
+                                   {2, -10, 0},
+                                   {-10, -10, 0},
+                                   {-10, 0, 0},
+                                   {fx, 0, -std::tan((kPi / 2 - toFillet) / 4.0)}};
+    ExpectVertices(Run(source, Limits(3, 0)), {{2, -10, 0}, {-10, -10, 0}, {-10, 0, 0}, {2, 0, 0}}, kTol);
+    ExpectCorners({{s, 0, 0}, {2, 0, 0}});
+}
+
 TEST_F(ReRoundCornersTest, LineArcFilletAtSixtyDegreesGoesSharpOnTheArcsTangent)
 {
-    // The line y = 0 runs into the circle of radius 10 about C = (-5 sqrt 3, -5) at the origin,
-    // 60 degrees inside. The old fillet (radius 1) has its centre at y = 1, 9 from C.
-    const AcGePoint2d c(-5.0 * std::sqrt(3.0), -5.0);
-    const AcGePoint2d f(c.x + std::sqrt(45.0), 1.0);
-    const AcGeVector2d u((f.x - c.x) / 9.0, (f.y - c.y) / 9.0);
-    const AcGePoint2d ta(c.x + 10.0 * u.x, c.y + 10.0 * u.y);
-    const AcGePoint2d e(c.x, c.y + 10.0);
-    const double filletBulge = std::tan((std::atan2(ta.y - f.y, ta.x - f.x) + kPi / 2) / 4.0);
-    const double arcBulge = std::tan((kPi / 2 - std::atan2(u.y, u.x)) / 4.0);
-    const std::vector<V> source = {{-10, 0, 0}, {f.x, 0, filletBulge}, {ta.x, ta.y, arcBulge}, {e.x, e.y, 0}};
-    // The tangent at the old joint (direction (-u.y, u.x)) meets y = 0 here; the arc stays whole.
-    const double x2 = ta.x - ta.y * (-u.y) / u.x;
-
+    using namespace sixty;
+    // The arc stays whole.
     const std::vector<V> out = Run(source, Limits(3, 0));
     ExpectVertices(out, {{-10, 0, 0}, {x2, 0, 0}, {ta.x, ta.y, arcBulge}, {e.x, e.y, 0}}, kTol);
     ExpectCorners({{x2, 0, 0}});
 }
+
+// Under 90 degrees a sharp corner is taken on the tangents at the old joints, not where the
+// neighbours' own circles meet.
+struct AcuteCase {
+    const char* name;
+    std::vector<V> source;
+    std::vector<V> expected;
+    std::vector<AcGePoint3d> corners;
+};
+
+void PrintTo(const AcuteCase& c, std::ostream* os) { *os << c.name; }
+
+class ReRoundCornersAcute : public ReRoundCornersTest, public ::testing::WithParamInterface<AcuteCase> {};
+
+TEST_P(ReRoundCornersAcute, SharpCornerLiesOnTheTangentsAtTheOldJoints)
+{
+    const AcuteCase& c = GetParam();
+    ExpectVertices(Run(c.source, Limits(3, 0)), c.expected, kTol);
+    ExpectCorners(c.corners);
+}
+
+// The lens common to the discs of radius 5 about (0, 4) and (0, -4): corners (+-3, 0), where the
+// circles' tangents are 73.74 degrees apart. Fillets of radius 0.5 have their centres at
+// (+-sqrt 4.25, 0), 4.5 from both circle centres, so the tangent points are (+-10/9 sqrt 4.25,
+// +-4/9) and each big arc sweeps 2 theta with sin theta = sqrt 4.25 / 4.5.
+const double kThinF = std::sqrt(4.25);
+const double kThinX = kThinF * 10.0 / 9.0;
+const double kThinTheta = std::asin(kThinF / 4.5);
+const double kThinArc = std::tan(kThinTheta / 2.0);
+const double kThinFillet = std::tan((kPi - 2.0 * kThinTheta) / 4.0);
+const std::vector<V> kThinLens = {{-kThinX, -4.0 / 9.0, kThinArc},
+                                  {kThinX, -4.0 / 9.0, kThinFillet},
+                                  {kThinX, 4.0 / 9.0, kThinArc},
+                                  {-kThinX, 4.0 / 9.0, kThinFillet}};
+// The tangent at (10/9 f, -4/9) runs along (4, f) and reaches y = 0 after 4/9 in y.
+const double kThinV = kThinX + 16.0 / (9.0 * kThinF);
+
+INSTANTIATE_TEST_SUITE_P(
+    KindPairs, ReRoundCornersAcute,
+    ::testing::Values(
+        // The sixty-degree joint walked the other way: the arc comes first and keeps its length;
+        // the fillet's start becomes a line end and its end moves onto y = 0.
+        AcuteCase{"ArcLine",
+                  Reversed(sixty::source),
+                  {{sixty::e.x, sixty::e.y, -sixty::arcBulge}, {sixty::ta.x, sixty::ta.y, 0}, {sixty::x2, 0, 0}, {-10, 0, 0}},
+                  {{sixty::x2, 0, 0}}},
+        // Both big arcs stay whole and meet in a V of two tangent pieces; the left fillet is the
+        // closing segment, so its V point comes after the last vertex.
+        AcuteCase{"ArcArc",
+                  kThinLens,
+                  {{-kThinX, -4.0 / 9.0, kThinArc},
+                   {kThinX, -4.0 / 9.0, 0},
+                   {kThinV, 0, 0},
+                   {kThinX, 4.0 / 9.0, kThinArc},
+                   {-kThinX, 4.0 / 9.0, 0},
+                   {-kThinV, 0, 0}},
+                  {{kThinV, 0, 0}, {-kThinV, 0, 0}}}),
+    [](const ::testing::TestParamInfo<AcuteCase>& info) { return info.param.name; });
+
+// New radii other than 0 next to arcs: the arc neighbour is trimmed or lengthened on its own
+// circle, and the vertex count stays.
+struct NewRadiusCase {
+    const char* name;
+    std::vector<V> source;
+    double radius;
+    std::vector<V> expected;
+};
+
+void PrintTo(const NewRadiusCase& c, std::ostream* os) { *os << c.name; }
+
+class ReRoundCornersNewRadius : public ReRoundCornersTest, public ::testing::WithParamInterface<NewRadiusCase> {};
+
+TEST_P(ReRoundCornersNewRadius, FilletsTakeTheRadiusOnTheSameCircles)
+{
+    const NewRadiusCase& c = GetParam();
+    ExpectVertices(Run(c.source, Limits(3, c.radius)), c.expected, 1e-6);
+    ExpectCorners({});
+}
+
+// The D with radius-0.5 fillets: centres (+-sqrt 14, -2.5), 4.5 from the origin; tangent points
+// (+-sqrt 14, -3) and 5 / 4.5 of the centres.
+const double kDF = std::sqrt(14.0);
+const double kDPhi = std::atan2(-2.5, kDF);
+const double kDFillet = std::tan((kDPhi + kPi / 2) / 4.0);
+const double kDArc = std::tan((kPi - 2.0 * kDPhi) / 4.0);
+const double kDK = 5.0 / 4.5;
+
+// The lens with radius-0.5 fillets: centres (+-sqrt 11.25, 0), 4.5 from (0, +-3); tangent points
+// (+-10/9 sqrt 11.25, +-1/3); each big arc sweeps 2 theta with sin theta = sqrt 11.25 / 4.5.
+const double kLensF = std::sqrt(11.25);
+const double kLensTheta2 = std::asin(kLensF / 4.5);
+
+INSTANTIATE_TEST_SUITE_P(
+    KindPairs, ReRoundCornersNewRadius,
+    ::testing::Values(
+        // Started on the big arc, the arc-line fillet is an inner segment and the line-arc one
+        // closes the loop.
+        NewRadiusCase{"ArcLine",
+                      kDFromArc,
+                      0.5,
+                      {{kDF * kDK, -2.5 * kDK, kDArc}, {-kDF * kDK, -2.5 * kDK, kDFillet}, {-kDF, -3, 0}, {kDF, -3, kDFillet}}},
+        NewRadiusCase{"ArcArc",
+                      kLens,
+                      0.5,
+                      {{-kLensF * 10.0 / 9.0, -1.0 / 3.0, std::tan(kLensTheta2 / 2.0)},
+                       {kLensF * 10.0 / 9.0, -1.0 / 3.0, std::tan((kPi - 2.0 * kLensTheta2) / 4.0)},
+                       {kLensF * 10.0 / 9.0, 1.0 / 3.0, std::tan(kLensTheta2 / 2.0)},
+                       {-kLensF * 10.0 / 9.0, 1.0 / 3.0, std::tan((kPi - 2.0 * kLensTheta2) / 4.0)}}},
+        // Growing a fillet works the same way: radius 1.5 about (+-sqrt 3.25, 0), 3.5 from
+        // (0, +-3), tangent points 5 / 3.5 of the way out.
+        NewRadiusCase{"ArcArcLarger",
+                      kLens,
+                      1.5,
+                      {{-std::sqrt(3.25) * 5.0 / 3.5, 3.0 - 15.0 / 3.5, std::tan(std::asin(std::sqrt(3.25) / 3.5) / 2.0)},
+                       {std::sqrt(3.25) * 5.0 / 3.5, 3.0 - 15.0 / 3.5, std::tan((kPi - 2.0 * std::asin(std::sqrt(3.25) / 3.5)) / 4.0)},
+                       {std::sqrt(3.25) * 5.0 / 3.5, 15.0 / 3.5 - 3.0, std::tan(std::asin(std::sqrt(3.25) / 3.5) / 2.0)},
+                       {-std::sqrt(3.25) * 5.0 / 3.5, 15.0 / 3.5 - 3.0, std::tan((kPi - 2.0 * std::asin(std::sqrt(3.25) / 3.5)) / 4.0)}}}),
+    [](const ::testing::TestParamInfo<NewRadiusCase>& info) { return info.param.name; });
 
 // ---- concave fillets --------------------------------------------------------------------------
 
