@@ -229,15 +229,27 @@ bool SetCurrentLayer(const CString& name)
     return es == Acad::eOk && db->setClayer(id) == Acad::eOk;
 }
 
-void LispLayOn(const resbuf* args)
+namespace {
+
+// The flags (two characters at least) and the comma list of tzk_layon and tzk_layonly; false
+// when either is missing, the flags are short or the list has no item.
+bool ReadFlagsAndList(const resbuf* args, CString& flags, CString& list, std::vector<CString>& items)
 {
     const char* flagArg = StringArg(args);
     const char* listArg = args != nullptr ? StringArg(args->rbnext) : nullptr;
-    if (flagArg == nullptr || listArg == nullptr) return;
-    const CString flags(flagArg);
-    if (flags.GetLength() < 2) return;
+    if (flagArg == nullptr || listArg == nullptr) return false;
+    flags = flagArg;
+    list = listArg;
+    return flags.GetLength() >= 2 && SplitString(list, ",", items) != 0;
+}
+
+}  // namespace
+
+void LispLayOn(const resbuf* args)
+{
+    CString flags, list;
     std::vector<CString> items;
-    if (SplitString(listArg, ",", items) == 0) return;
+    if (!ReadFlagsAndList(args, flags, list, items)) return;
 
     CString thaw, groups, freeze;
     for (const CString& item : items) {
@@ -273,18 +285,14 @@ void LispLaySet(const resbuf* args)
 
 void LispLayOnly(const resbuf* args)
 {
-    const char* flagArg = StringArg(args);
-    const char* listArg = args != nullptr ? StringArg(args->rbnext) : nullptr;
-    if (flagArg == nullptr || listArg == nullptr) return;
-    const CString flags(flagArg);
-    if (flags.GetLength() < 2) return;
+    CString flags, list;
     std::vector<CString> items;
-    if (SplitString(listArg, ",", items) == 0) return;
+    if (!ReadFlagsAndList(args, flags, list, items)) return;
     const CString lead = items.front();
 
     FreezeLayersInvertOthers(lead, false);
     SetCurrentLayer(lead);
-    FreezeLayersInvertOthers(listArg, false);
+    FreezeLayersInvertOthers(list, false);
     auto apply = [](char flag, const CString& list) {
         if (flag == '1') FreezeLayersByList(list, false);
         else if (flag == '0') FreezeLayersByList(list, true);
