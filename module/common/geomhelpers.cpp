@@ -117,6 +117,12 @@ double GetIncludedAngle(const AcGePoint2d& p1, const AcGePoint2d& centre, const 
     return d;
 }
 
+double FoldedAngleDifference(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), kTwoPi);
+    return d > kPi ? kTwoPi - d : d;
+}
+
 // ---- arcs and segments -----------------------------------------------------------------------
 
 namespace {

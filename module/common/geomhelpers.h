@@ -67,6 +67,10 @@ double GetAngleDegrees(const AcGePoint3d& p1, const AcGePoint3d& p2);
 AcGePoint3d PolarPoint(const AcGePoint3d& base, double angle, double distance);
 void GetPolarPoint(const AcGePoint3d& base, double angle, double distance, AcGePoint3d& out);
 
+// How far apart two directions are, whatever turn each was written in: min(|a - b| mod 2 pi,
+// 2 pi - that), in [0, pi]. NaN when either is not finite.
+double FoldedAngleDifference(double a, double b);
+
 // Angle at centre between the directions to p1 and p2, 0 to pi.
 double GetIncludedAngle(const AcGePoint2d& p1, const AcGePoint2d& centre, const AcGePoint2d& p2);
 

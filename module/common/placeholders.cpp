@@ -15,7 +15,6 @@
 #include "utilities/nctoolline.h"
 #include "utilities/plot.h"
 #include "utilities/toothoutline.h"
-#include "wirecut/cornerpath.h"
 #include "wirecut/multipointcut.h"
 #include "wirecut/punchnumbering.h"
 
@@ -38,11 +37,6 @@ void MakeEmptySet(ads_name ss)
 // Commands.
 
 // Wire cut.
-void LispPStr(const resbuf*, ads_name ss)
-{
-    NotAvailableYet("tzk_pstr");
-    MakeEmptySet(ss);
-}
 void LispFourLine(const resbuf*) { NotAvailableYet("tzk_4line"); }
 void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
 

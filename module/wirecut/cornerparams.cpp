@@ -4,7 +4,9 @@
 
 #include "common/dbutils.h"
 #include "host/core.h"
+#include "host/database.h"
 #include "host/dbobject.h"
+#include "host/dbsymtb.h"
 #include "host/editor.h"
 
 void CPStrParams::SetDefaults()
@@ -21,9 +23,26 @@ void CPStrParams::SetDefaults()
     minEntryArcRadius = 0.5;
 }
 
+namespace {
+
+// A reference names a block of the drawing's table, so without that block there is nothing to
+// pick: a pick per vertex costs a distance test per entity under the box.
+bool BlockIsDefined(const char* blockName)
+{
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbBlockTable* table = nullptr;
+    if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return true;
+    AcDbObjectId id;
+    const bool defined = table->getAt(blockName, id, true) == Acad::eOk;
+    table->close();
+    return defined;
+}
+
+}  // namespace
+
 bool IsBlockAtPoint(const char* blockName, const AcGePoint3d& point)
 {
-    if (blockName == nullptr) return false;
+    if (blockName == nullptr || !BlockIsDefined(blockName)) return false;
     ads_name ss = {0, 0};
     const int count = PickAtPoint(point, ss);
     if (count <= 0) return false;

@@ -144,6 +144,8 @@ def main():
     print_filefinder(figures)
     print_layers(figures)
     print_cornerpath(figures)
+    print_cornerreliefs(figures)
+    print_pstr(figures)
     return 0
 
 
@@ -292,6 +294,51 @@ def print_cornerpath(figures):
         ratio = huge / one
         print("  relocation, count 1e9 / count 1    %8.2f     %s (target at most %.0f)"
               % (ratio, "ok" if ratio <= CORNERPATH_RELOCATE_TARGET else "TOO SLOW", CORNERPATH_RELOCATE_TARGET))
+
+
+# Corner reliefs along one contour (bench_cornerreliefs.cpp): each relief looks its corner up
+# along the path and inserts into it, so 4,000 corners cost at most 120 x 400 (quadratic: 100).
+CORNERRELIEF_GROWTH_TARGET = 120.0
+
+
+def print_cornerreliefs(figures):
+    """Arc and V notches at every corner of one contour of 400 and 4,000 corners."""
+    lines = []
+    for bench, label in (("BM_CornerReliefArcNotch", "arc notches, blended"), ("BM_CornerReliefVNotch", "V notches")):
+        small = figures.get("%s/400/real_time" % bench)
+        large = figures.get("%s/4000/real_time" % bench)
+        if small and large:
+            growth = large / small
+            lines.append("  %-22s %8.3f ms / %8.3f ms   4,000 / 400 %7.2f     %s (target at most %.0f)"
+                         % (label, small * 1e3, large * 1e3, growth,
+                            "ok" if growth <= CORNERRELIEF_GROWTH_TARGET else "TOO SLOW", CORNERRELIEF_GROWTH_TARGET))
+    if not lines:
+        return
+    print()
+    print("Corner reliefs at every corner of one contour of 400 and 4,000 corners (bench_cornerreliefs.cpp)")
+    for line in lines:
+        print(line)
+
+
+# tzk_pstr with V notches over n rectangles (bench_pstr.cpp): one marker pick per corner through
+# the spatial index keeps tenfold n within 15 times the time.
+PSTR_GROWTH_TARGET = 15.0
+
+
+def print_pstr(figures):
+    """tzk_pstr over 1,000 and 10,000 rectangles."""
+    runs = {n: figures.get("BM_PStrVNotches/%d/real_time" % n) for n in (1000, 10000)}
+    if not any(runs.values()):
+        return
+    print()
+    print("tzk_pstr (V notches over n rectangles)")
+    for n, seconds in runs.items():
+        if seconds:
+            print("  n = %5d                          %8.3f s" % (n, seconds))
+    if runs[1000] and runs[10000]:
+        growth = runs[10000] / runs[1000]
+        print("  time(10000) / time(1000)           %8.2f     %s (target at most %.0f)"
+              % (growth, "ok" if growth <= PSTR_GROWTH_TARGET else "TOO SLOW", PSTR_GROWTH_TARGET))
 
 
 if __name__ == "__main__":

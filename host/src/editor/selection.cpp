@@ -544,7 +544,12 @@ void adoptSelectionSet(const ads_name ss) {
 
 int liveSelectionSetCount() { return static_cast<int>(st().sets.size()); }
 bool isSelectionSet(const ads_name ss) { return findSet(ss) != nullptr; }
-long selectionSetNumber(const ads_name ss) { return findSet(ss) ? static_cast<long>(ss[0]) : 0; }
+// A freed set keeps its number: numbers are never reused, so a name that AutoLISP still holds
+// after an application freed the set goes on saying which set it was.
+long selectionSetNumber(const ads_name ss) {
+    if (ss == nullptr || ss[1] != kSetTag || ss[0] < 1 || ss[0] >= st().nextNumber) return 0;
+    return static_cast<long>(ss[0]);
+}
 }  // namespace cadhost
 
 // ---------------------------------------------------------------------------------------------

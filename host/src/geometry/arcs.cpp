@@ -247,7 +247,9 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint
     const double n2 = n.lengthSqrd();
     mCenter = startPoint + (n.crossProduct(B) * C.lengthSqrd() + C.crossProduct(n) * B.lengthSqrd()) / (2.0 * n2);
     mRadius = mCenter.distanceTo(startPoint);
-    mNormal = n.normal();
+    // Not n.normal(): for points a few 1e-6 apart |n| falls below the vector tolerance although
+    // the points make a circle.
+    mNormal = n / std::sqrt(n2);
     mRefVec = mNormal.perpVector();
     const Frame f = frameOf(*this);
     Circle c = localCircle(*this);

@@ -319,7 +319,7 @@ std::vector<RowCase> RowCases()
         {"tzk_poffset", "\n Parameters error!", Empty::Void},
         {"tzk_awpath", "", Empty::Nil},
         {"tzk_op_offset", "\n Parameters1 error!", Empty::Nil},
-        {"tzk_pstr", stub("tzk_pstr"), Empty::EmptySet},
+        {"tzk_pstr", "", Empty::EmptySet},
         {"tzk_sortbom", stub("tzk_sortbom"), Empty::Nil},
         {"tzk_atool", stub("tzk_atool"), Empty::Void},
         {"tzk_2pr", stub("tzk_2pr"), Empty::Void},

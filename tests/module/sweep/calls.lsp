@@ -108,7 +108,20 @@ tzk_adir SS:ALL "A" "Y"
 tzk_adir ENT:PATH "1" "N"
 tzk_adir SS:ONE "0" "Y"
 tzk_adir ENT:OPENPOLY "a" "n"
-tzk_pstr SS:ALL 0.5
+; tzk_pstr keeps every source it does not erase, so its calls on SS:ALL erase: each one that
+; keeps them doubles the drawing.
+tzk_pstr SS:ALL 0 0 0 0 30 0.5 "Y" "WIRE" "A" "Y" 0 2 1 0.5
+tzk_pstr SS:ALL 0 1 0 0.5 30 0.5 "Y" "WIRE" "A" "Y" 7 4 2 1 0.4 0.5 0.2
+tzk_pstr ENT:SQUARE 0 0 0 0 30 0.5 "y" "BYLAYER_STRAKEN" "P" "N" "2" 1 1 0.5 0.4 0.5 0.3
+tzk_pstr ENT:PATH 0 0 0 0 30 0.5 "Y" "WIRE" "A" "N" 0 3 0.5 0.5 0.4 0.5 0 5 0.5 2 1 0.5
+tzk_pstr ENT:SLOT 1 0.5 1 0.5 "30" 0.5 "N" "WIRE" "A" "Y" 0 5 1 0.5
+tzk_pstr SS:ONE 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 4.9 2 1
+tzk_pstr ENT:CWPOLY 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 1 1 0.5 0.4 0.5 0.2
+tzk_pstr ENT:OPENPOLY 0 0.5 0 0 30 0.5 "N" "WIRE" "P" "Y" 0 2 1 0.5
+tzk_pstr ENT:DUPVERTEX 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 3 1 0.5
+tzk_pstr ENT:FLIPPED 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 5 1 0.5
+tzk_pstr ENT:BOWTIE 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 2 1 0.5
+tzk_pstr ENT:DISC 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 1 1 0.5 0.4 0.5 0.3
 tzk_atool "T01" 0.2
 tzk_wcpw SS:ALL 16 2 2 "Y" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6 3 1
 tzk_wcpw SS:ALL "16" "2.7" "2" "y" "1" "o" "N" "HOLES" 2.0 "x" "x" (1 2) "0.3" "x" "1.2" 0 4 "3" 2
