@@ -5,7 +5,6 @@
 
 #include "conversion/ellipseconversion.h"
 #include "conversion/splineconversion.h"
-#include "conversion/twopointfillet.h"
 #include "utilities/axispoints.h"
 #include "utilities/boundaryselection.h"
 #include "utilities/circles.h"
@@ -15,8 +14,6 @@
 #include "utilities/nctoolline.h"
 #include "utilities/plot.h"
 #include "utilities/toothoutline.h"
-#include "wirecut/multipointcut.h"
-#include "wirecut/punchnumbering.h"
 
 #include <host/editor.h>
 #include <host/runtime.h>
@@ -33,15 +30,6 @@ void MakeEmptySet(ads_name ss)
     acedSSAdd(nullptr, nullptr, ss);
 }
 }  // namespace
-
-// Commands.
-
-// Wire cut.
-void LispFourLine(const resbuf*) { NotAvailableYet("tzk_4line"); }
-void LispPunchNo(const resbuf*) { NotAvailableYet("tzk_punch_no"); }
-
-// Curve conversion and joining.
-void LispTwoPr(const resbuf*) { NotAvailableYet("tzk_2pr"); }
 
 // Drawing utilities.
 void LispSortStr(const resbuf*, resbuf*& result)

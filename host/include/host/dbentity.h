@@ -578,6 +578,7 @@ protected:
 
 private:
     friend class AcDbPolyline;
+    friend struct cadhost::ObjectSlot;  // the undo journal keeps the vertices by pointer
     std::vector<AcDb2dVertex*> mVertices;
     AcDb::Poly2dType mType = AcDb::k2dSimplePoly;
     bool mClosed = false;
@@ -612,6 +613,7 @@ protected:
     void subErased(bool erasing) override;
 
 private:
+    friend struct cadhost::ObjectSlot;  // the undo journal keeps the vertices by pointer
     std::vector<AcDb3dPolylineVertex*> mVertices;
     AcDb::Poly3dType mType = AcDb::k3dSimplePoly;
     bool mClosed = false;

@@ -176,6 +176,7 @@ public:
 private:
     friend class AcDbEntity;
     friend class AcDbDatabase;
+    friend struct cadhost::ObjectSlot;  // the undo journal notes the entity count only
     std::vector<AcDbObjectId> mEntities;
     AcGePoint3d mOrigin;
 };

@@ -6,6 +6,7 @@
 
 #include "database/curvegeom.h"
 #include "database/ellipses_splines.h"
+#include "database/undo_journal.h"
 
 using cadhost::Ocs;
 using cadhost::PieceCurve;
@@ -687,8 +688,12 @@ Acad::ErrorStatus AcDbPolyline::convertFrom(AcDbEntity*& pPline, bool transferId
     if (!transferId || old->isNewObject()) return Acad::eOk;
 
     // The lightweight polyline takes the old one's slot; its vertices stay behind, erased.
+    if (cadhost::undo::recording()) cadhost::undo::noteWrite(cadhost::ObjectSlot::stub(old));
     for (AcDb2dVertex* v : old->mVertices) {
-        if (AcDbStub* stub = cadhost::ObjectSlot::stub(v)) stub->erased = true;
+        if (AcDbStub* stub = cadhost::ObjectSlot::stub(v)) {
+            if (cadhost::undo::recording()) cadhost::undo::noteErased(stub);
+            stub->erased = true;
+        }
     }
     old->mVertices.clear();
     cadhost::ObjectSlot::swapIntoSlot(old, this);
@@ -892,7 +897,10 @@ void addVerticesToDatabase(AcDbEntity* owner, std::vector<Vertex*>& vertices, Ac
 template <class Vertex>
 void eraseVertices(std::vector<Vertex*>& vertices, bool erasing) {
     for (Vertex* v : vertices)
-        if (AcDbStub* stub = cadhost::ObjectSlot::stub(v)) stub->erased = erasing;
+        if (AcDbStub* stub = cadhost::ObjectSlot::stub(v)) {
+            if (cadhost::undo::recording()) cadhost::undo::noteErased(stub);
+            stub->erased = erasing;
+        }
 }
 
 template <class Vertex>

@@ -6,6 +6,7 @@
 
 #include "database/dbimpl.h"
 #include "database/spatial_index.h"
+#include "database/undo_journal.h"
 
 // ---------------------------------------------------------------------------------------------
 // Run-time classes
@@ -240,6 +241,7 @@ Acad::ErrorStatus ObjectSlot::add(AcDbDatabase* db, AcDbObjectId& id, AcDbObject
     if (db == nullptr) return Acad::eNoDatabase;
     if (obj == nullptr) return Acad::eNullObjectPointer;
     if (obj->mStub != nullptr) return Acad::eAlreadyInDb;
+    if (undo::recording()) undo::noteOwnerWrite(owner.stub(), obj);
     Acad::ErrorStatus es = db->addObject(id, obj, AcDbHandle(), true);
     if (es != Acad::eOk) return es;
     obj->mOwnerId = owner;
@@ -249,6 +251,7 @@ Acad::ErrorStatus ObjectSlot::add(AcDbDatabase* db, AcDbObjectId& id, AcDbObject
 
 void ObjectSlot::swapIntoSlot(AcDbObject* original, AcDbObject* replacement) {
     AcDbStub* stub = original->mStub;
+    if (undo::recording()) undo::noteWrite(stub);
     replacement->mStub = stub;
     replacement->mOwnerId = original->mOwnerId;
     stub->object = replacement;
@@ -339,6 +342,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool /*noDocument*/) : mImp
 }
 
 AcDbDatabase::~AcDbDatabase() {
+    cadhost::undo::forget(this);
     mImpl->destroying = true;
     mImpl->slots.forEachReversed([](AcDbStub& slot) {
         AcDbObject* obj = slot.object;
@@ -372,6 +376,7 @@ Acad::ErrorStatus AcDbDatabase::addObject(AcDbObjectId& id, AcDbObject* obj, AcD
     }
     obj->mStub = stub;
     id = AcDbObjectId(stub);
+    if (cadhost::undo::recording()) cadhost::undo::noteAppend(stub);
     cadhost::SpatialIndex::added(stub);  // before anything below takes slots of its own
     obj->registerXDataApps(this);
     obj->subAddedToDatabase(this);
@@ -598,6 +603,7 @@ void AcDbObject::assertReadEnabled() const {
 
 void AcDbObject::assertWriteEnabled() {
     if (mStub == nullptr || mStub->writer) return;
+    if (cadhost::undo::recording()) cadhost::undo::noteWrite(mStub);
     cadhost::SpatialIndex::touch(mStub);  // a change without a write open
     if (gHostAccessDepth > 0) return;
     cadhost::addStrictFault("change of " + cadhost::describe(this) + ", which is not open for write");
@@ -626,6 +632,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
         cadhost::addStrictFault("upgradeOpen of " + cadhost::describe(this) + ", which is not open");
         return Acad::eInvalidOpenState;
     }
+    if (cadhost::undo::recording()) cadhost::undo::noteWrite(mStub);
     mStub->readers = 0;
     mStub->writer = true;
     cadhost::SpatialIndex::touch(mStub);
@@ -659,6 +666,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     if (!erasing && !mStub->erased) return Acad::eWasNotErased;
     if (erasing && (isDefaultObject(mStub->db, objectId()) || objectId() == mStub->db->clayer()))
         return Acad::eNotApplicable;
+    if (cadhost::undo::recording()) cadhost::undo::noteErased(mStub);
     mStub->erased = erasing;
     cadhost::SpatialIndex::touch(mStub);
     subErased(erasing);
@@ -684,6 +692,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
                                     ", which is open for read");
             return Acad::eWasOpenedForRead;
         }
+        if (cadhost::undo::recording()) cadhost::undo::noteWrite(stub);
         stub->writer = true;
         cadhost::SpatialIndex::touch(stub);
     } else {

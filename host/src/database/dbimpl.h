@@ -132,6 +132,16 @@ struct ObjectSlot {
     // still current during the load, and a frozen layer may be the current one.
     static void setFrozenAsRead(AcDbLayerTableRecord* layer, bool frozen);
     static void setClayerAsRead(AcDbDatabase* db, AcDbObjectId layer);
+    // For the undo journal (undo_journal.cpp): an object's state as a copy in no database (an
+    // old-style polyline's copy shares its vertices; a block record's holds no entities and
+    // gives their count), that state put back into its slot, an object deleted out of its
+    // slot, a new slot emptied again, the database's seed and current layer put back.
+    static AcDbObject* copyForUndo(const AcDbObject* obj, std::size_t& entityCount);
+    static void restoreForUndo(AcDbStub* stub, AcDbObject* saved, AcDbObjectId owner, std::size_t entityCount);
+    static void deleteForUndo(AcDbObject* obj);
+    static void removeForUndo(AcDbStub* stub);
+    static void resetForUndo(AcDbDatabase* db, std::uint64_t highest, AcDbObjectId clayer);
+    static void forgetJoining(AcDbObject* savedOwner, const AcDbObject* joining);
 };
 
 // True for a slot of a live database.

@@ -65,4 +65,5 @@ int arcCommand(CommandInput& in);
 int changeCommand(CommandInput& in);
 int eraseCommand(CommandInput& in);
 int peditCommand(CommandInput& in);
+int filletCommand(CommandInput& in);
 }  // namespace cadhost::internal

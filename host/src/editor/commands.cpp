@@ -322,6 +322,7 @@ void registerBuiltins() {
     host.emplace("CHANGE", internal::changeCommand);
     host.emplace("ERASE", internal::eraseCommand);
     host.emplace("PEDIT", internal::peditCommand);
+    host.emplace("FILLET", internal::filletCommand);
 }
 
 // Runs the command named by items[0] with the rest as its answers; then any items it left

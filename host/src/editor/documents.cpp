@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/document_impl.h"
+#include "database/undo_journal.h"
 #include "editor/editor_internal.h"
 #include "host/database.h"
 #include "host/dxf.h"
@@ -131,9 +132,19 @@ AcTransactionManager::~AcTransactionManager() {
     delete mImpl;
 }
 
+namespace {
+// The database of the document whose manager this is; null for a manager of no document.
+AcDbDatabase* databaseOf(const AcTransactionManager* manager) {
+    for (AcApDocument* doc : docs().open)
+        if (doc->transactionManager() == manager) return doc->database();
+    return nullptr;
+}
+}  // namespace
+
 AcTransaction* AcTransactionManager::startTransaction() {
     auto* t = new AcTransaction(static_cast<int>(mImpl->stack.size()) + 1);
     mImpl->stack.push_back(t);
+    cadhost::undo::begin(databaseOf(this));
     return t;
 }
 
@@ -141,6 +152,7 @@ Acad::ErrorStatus AcTransactionManager::endTransaction() {
     if (mImpl->stack.empty()) return Acad::eNoDatabase;
     delete mImpl->stack.back();
     mImpl->stack.pop_back();
+    cadhost::undo::commit(databaseOf(this));
     return Acad::eOk;
 }
 
@@ -148,6 +160,7 @@ Acad::ErrorStatus AcTransactionManager::abortTransaction() {
     if (mImpl->stack.empty()) return Acad::eNoDatabase;
     delete mImpl->stack.back();
     mImpl->stack.pop_back();
+    cadhost::undo::rollback(databaseOf(this));
     return Acad::eOk;
 }
 

@@ -40,6 +40,7 @@ constexpr double kBig = 1e300;
 const VarDef kVars[] = {
     {"PICKBOX", RTSHORT, false, Source::Stored, 0, 50, nullptr, 3, {}},
     {"FILLETRAD", RTREAL, false, Source::Stored, 0, kBig, nullptr, 0.0, {}},
+    {"TRIMMODE", RTSHORT, false, Source::Stored, 0, 1, nullptr, 1, {}},
     {"OSMODE", RTSHORT, false, Source::Stored, 0, 32767, nullptr, 0, {}},
     {"CMDECHO", RTSHORT, false, Source::Stored, 0, 1, nullptr, 1, {}},
     {"ERRNO", RTSHORT, false, Source::Stored, -32768, 32767, nullptr, 0, {}},

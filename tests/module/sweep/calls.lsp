@@ -67,7 +67,16 @@ tzk_linkpolyline ENT:LINE 0.01
 tzk_linkpolyline SS:ONE 1
 tzk_linkpolyline ENT:ARC 0
 tzk_2pr (20 10) (10 20) 1.0
-tzk_4line (0 0) (20 0) (20 20) (0 20)
+tzk_2pr (10 20) (20 10) "3"
+tzk_2pr (10 0) (0 10) 0
+tzk_2pr (40 30) (50 35) 2.0
+tzk_2pr (30 35) (40 50 0) 1
+tzk_2pr (40 30) (10 0) 1.0
+tzk_2pr (40 30) (40 30) 0.5
+tzk_4line ENT:SQUARE 2.0 1.0 1.5 1 "I" "WIRE" "N" 0.5 0.0 "S" (10 0) (20 10) (15 20)
+tzk_4line ENT:SLOT 1.0 0.5 0.8 0 "O" "WIRE" "N" 0.3 0.2 "S" (40 5) (50 10) (40 15)
+tzk_4line ENT:CWPOLY 2.0 1.0 1.0 0 "I" "NOPE" "Y" 0.3 0 "P" (70 0) (85 10) (70 20) (60 10)
+tzk_4line ENT:DISC 1.0 0.5 0.5 1 "I" "WIRE" "N" nil nil "S" (93 7 0)
 tzk_xyaxis SS:ALL 0
 tzk_sortstr ("b" "C" "a")
 tzk_sortpoint ((3 1) (1 2) (2 0)) 0
@@ -132,7 +141,10 @@ tzk_cirptr (0 0) (10 0) (5 5)
 tzk_openfile "*.dxf" "A" "N" "N"
 tzk_openfile "*.dxf" "D" "Y" "N" ANSWERS: "wait" "select 1" "ok"
 tzk_openfile "*.lsp" "a" "n" "y"
-tzk_punch_no SS:ALL "P" 1
+tzk_punch_no SS:ALL "S" "P" 1 "N"
+tzk_punch_no SS:ALL "l" "PUNCH-" 32760 "Y"
+tzk_punch_no SS:ONE "U" "" -32768.5 "y"
+tzk_punch_no SS:ALL "X" "Q" 7.9 "N"
 tzk_wtblr SS:ALL
 tzk_wcirbox SS:ALL ("6" "3")
 tzk_wcirbox ENT:PATH ("3" "1")
