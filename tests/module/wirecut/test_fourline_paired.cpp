@@ -37,14 +37,7 @@ TEST_P(FourLinePaired, BuildsTheFirstPiecesThenTheSecond)
     const AcDbObjectId contour = AddPolyline(c.contour);
     const std::vector<NewPath> paths = Run(contour, c.items);
     EXPECT_EQ(printed, "");
-    Paths all = c.firsts;
-    all.insert(all.end(), c.seconds.begin(), c.seconds.end());
-    const std::string other = std::string(c.firstDigit) == "1" ? "0" : "1";
-    std::vector<std::string> digits(c.firsts.size(), c.firstDigit);
-    std::vector<std::string> markers(c.firsts.size(), "NOCUTOPEN");
-    digits.insert(digits.end(), c.seconds.size(), other);
-    markers.insert(markers.end(), c.seconds.size(), "CUTOPEN");
-    fltest::ExpectPaths(paths, all, digits, markers);
+    fltest::ExpectPiecesThenCuts(paths, c.firsts, c.seconds, c.firstDigit);
     EXPECT_TRUE(IsErased(contour));
 }
 

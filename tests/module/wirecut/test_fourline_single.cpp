@@ -33,14 +33,7 @@ TEST_P(FourLineSingle, BuildsThePiecesThenTheLeadPaths)
     const AcDbObjectId contour = AddPolyline(c.contour);
     const std::vector<NewPath> paths = Run(contour, c.items);
     EXPECT_EQ(printed, "");
-    Paths all = c.pieces;
-    all.insert(all.end(), c.leads.begin(), c.leads.end());
-    const std::string other = std::string(c.pieceDigit) == "1" ? "0" : "1";
-    std::vector<std::string> digits(c.pieces.size(), c.pieceDigit);
-    std::vector<std::string> markers(c.pieces.size(), "NOCUTOPEN");
-    digits.insert(digits.end(), c.leads.size(), other);
-    markers.insert(markers.end(), c.leads.size(), "CUTOPEN");
-    fltest::ExpectPaths(paths, all, digits, markers);
+    fltest::ExpectPiecesThenCuts(paths, c.pieces, c.leads, c.pieceDigit);
     EXPECT_FALSE(IsErased(contour));
 }
 

@@ -127,4 +127,18 @@ inline void ExpectPaths(const std::vector<NewPath>& actual, const std::vector<st
     }
 }
 
+// The contour pieces ("NOCUTOPEN", tagged with firstDigit) and then the paths that cut the part
+// free ("CUTOPEN", the other digit).
+inline void ExpectPiecesThenCuts(const std::vector<NewPath>& actual, const std::vector<std::vector<V>>& pieces,
+                                 const std::vector<std::vector<V>>& cuts, const std::string& firstDigit)
+{
+    std::vector<std::vector<V>> all = pieces;
+    all.insert(all.end(), cuts.begin(), cuts.end());
+    std::vector<std::string> digits(pieces.size(), firstDigit);
+    std::vector<std::string> markers(pieces.size(), "NOCUTOPEN");
+    digits.insert(digits.end(), cuts.size(), firstDigit == "1" ? "0" : "1");
+    markers.insert(markers.end(), cuts.size(), "CUTOPEN");
+    ExpectPaths(actual, all, digits, markers);
+}
+
 }  // namespace fltest
