@@ -5,6 +5,7 @@
 #include "conversion/splineconversion.h"
 #include "shell/lispfunctions.h"
 #include "shell/modulestate.h"
+#include "utilities/esclock.h"
 #include "utilities/filefinder.h"
 
 #include <host/editor.h>
@@ -50,6 +51,7 @@ extern "C" BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
         AttachExtensionModule(instance);
         InitAcUiDLL();
     } else if (reason == DLL_PROCESS_DETACH) {
+        ReleaseEscKeyLock();
         DetachExtensionModule();
     }
     return TRUE;
@@ -98,6 +100,7 @@ void UnloadApplication()
     CommandStack()->removeGroup(kCommandGroup);
     // The finder's worker must not outlive the module's code.
     StopFileSearch();
+    ReleaseEscKeyLock();
 }
 
 Acad::ErrorStatus AddCommand(const char* group, const char* globalName, const char* localName,

@@ -11,7 +11,7 @@ the text blocks are rewritten with what cadhost printed (review the diff before 
 
 Where things stand: the functions and commands described under their own "### NAME" headings
 and those of the "not available yet" section are together exactly the module's, and each one
-listed as not available yet still says so when called.
+listed as not available yet still says so when called (the section goes once none is left).
 """
 import difflib
 import os
@@ -144,8 +144,8 @@ def check_standing(binary, lines):
     waiting = section(lines, "not available yet")
     waiting_text = "\n".join(waiting)
     pending = re.findall(r"`(tzk_\w+)`", waiting_text) + re.findall(r"`([A-Z]{2,})`", waiting_text)
-    if not pending:
-        return [f"{DOC.name}: no \"not available yet\" section naming the functions still to come"]
+    if waiting and not pending:
+        return [f"{DOC.name}: its \"not available yet\" section names no function"]
 
     table = (REPO / "module" / "shell" / "lispfunctions.cpp").read_text()
     entry = (REPO / "module" / "shell" / "moduleentry.cpp").read_text()
@@ -159,6 +159,9 @@ def check_standing(binary, lines):
     for name in sorted((described | set(pending)) - module):
         if name.startswith("tzk_") or name.isupper():
             failures.append(f"{name} is in the document, but the module has no such function or command")
+
+    if not pending:
+        return failures
 
     # One run calls each of them after a marker line, so each call's output can be told apart.
     script = []

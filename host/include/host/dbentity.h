@@ -689,6 +689,9 @@ public:
     Acad::ErrorStatus setStyleName(const std::string& name);
     AcGeVector3d normal() const;
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    // The corners of its extents box, in WCS: top-left, top-right, bottom-left, bottom-right
+    // (replacing what the array held).
+    void getBoundingPoints(AcGePoint3dArray& points) const;
     AcRxObject* clone() const override;
 
 private:

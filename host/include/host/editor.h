@@ -132,6 +132,17 @@ CADHOST_API int acedRedraw(const ads_name ent, int mode);
 CADHOST_API int acedUpdateDisplay();
 
 // ---------------------------------------------------------------------------------------------
+// Window-message filters. Each message the host takes goes first through the registered filters,
+// in registration order; the first that answers TRUE consumes it (the later filters and the host
+// never see it). A filter still registered when its application is unloaded is a strict fault,
+// and the host removes it.
+using AcedFilterWinMsgFn = BOOL (*)(MSG* pMsg);
+// false for null, a filter already registered, or a registration the host refuses.
+CADHOST_API bool acedRegisterFilterWinMsg(const AcedFilterWinMsgFn pfn);
+// false when `pfn` is not registered.
+CADHOST_API bool acedRemoveFilterWinMsg(const AcedFilterWinMsgFn pfn);
+
+// ---------------------------------------------------------------------------------------------
 // Documents.
 namespace AcAp {
 enum DocLockMode : int {

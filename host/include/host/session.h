@@ -152,6 +152,14 @@ CADHOST_API const std::vector<std::string>& commandLog();
 // answers cleared, a new document. Lists the plug-in still holds are left alone.
 CADHOST_API void resetSession();
 
+// Window messages (host/editor.h's filters). The next acedRegisterFilterWinMsg answers false
+// and registers nothing.
+CADHOST_API void failNextFilterRegistration(bool fail = true);
+// Hands a message (hwnd null, lParam 0) to the filters as the host would: true when one of them
+// consumed it, false when the host got it.
+CADHOST_API bool dispatchWindowMessage(UINT message, WPARAM wParam);
+CADHOST_API int registeredFilterCount();
+
 // The current layer (CLAYER) of the current document's database.
 CADHOST_API std::string currentLayerName();
 }  // namespace cadhost

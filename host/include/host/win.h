@@ -343,3 +343,48 @@ CADHOST_API std::string bitmapSvg(HBITMAP bitmap);
 // A new bitmap holding `svg`, as acdbGetPreviewBitmapFromDwg makes them (for tests).
 CADHOST_API HBITMAP makeSvgBitmap(const std::string& svg);
 }  // namespace cadhost
+
+// ---------------------------------------------------------------------------------------------
+// Window messages as the host's filters see them (acedRegisterFilterWinMsg, host/editor.h).
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+using PMSG = MSG*;
+using LPMSG = MSG*;
+
+constexpr UINT WM_KEYFIRST = 0x0100;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_DEADCHAR = 0x0103;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_SYSDEADCHAR = 0x0107;
+constexpr UINT WM_UNICHAR = 0x0109;
+constexpr UINT WM_KEYLAST = 0x0109;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
+
+// ---------------------------------------------------------------------------------------------
+// The ANSI code page: the one system variable SYSCODEPAGE names ("ANSI_1252" unless cadhost
+// --set chose "ANSI_932", "ANSI_936", "ANSI_949" or "ANSI_950").
+// 1252, 932, 936, 949 or 950.
+CADHOST_API UINT GetACP();
+// Nonzero when `c` (its low byte, unsigned) is a lead byte of a double-byte character in the ANSI
+// code page: 0x81-0x9F and 0xE0-0xFC in 932, 0x81-0xFE in 936, 949 and 950, none in 1252.
+CADHOST_API int _ismbblead(unsigned int c);
+// Upper-cases a-z in place and answers `str` (nullptr for nullptr). The byte after a lead byte is
+// the second half of its character and is kept as it is; only single-byte a-z change.
+CADHOST_API unsigned char* _mbsupr(unsigned char* str);

@@ -182,7 +182,18 @@ Acad::ErrorStatus pointAtParam(const PieceCurve& pc, double param, AcGePoint3d& 
 
 Acad::ErrorStatus paramAtPoint(const PieceCurve& pc, const AcGePoint3d& pt, double& param) {
     if (!pc.valid) return Acad::eDegenerateGeometry;
-    const double tol = onCurveTolerance(pt);
+    // The tolerance grows with the curve's own coordinates as well, as intersections judge it: a
+    // point they find near the origin on a large circle is on it.
+    double size = 0.0;
+    for (const Piece& p : pc.pieces) {
+        if (p.kind == Piece::Line) {
+            size = std::max({size, std::fabs(p.a.x), std::fabs(p.a.y), std::fabs(p.a.z), std::fabs(p.b.x),
+                             std::fabs(p.b.y), std::fabs(p.b.z)});
+        } else {
+            size = std::max({size, std::fabs(p.c.x) + p.r, std::fabs(p.c.y) + p.r, std::fabs(p.c.z) + p.r});
+        }
+    }
+    const double tol = std::max(onCurveTolerance(pt), 1e-12 * size);
     if (pc.pieces.empty()) {
         if (pt.distanceTo(pc.single) > tol) return Acad::eInvalidInput;
         param = pc.startParam;

@@ -1,4 +1,5 @@
 // Extents, explode and transformations of every entity class.
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -24,7 +25,43 @@ void textBox(const AcGePoint3d& origin, const AcGeVector3d& normal, double rotat
         for (double dy : {-drop, height}) ext.addPoint(origin + x * dx + y * dy);
 }
 
+// An MTEXT's box: top-left, top-right, bottom-left, bottom-right. The location is its attachment
+// point (1 top left .. 9 bottom right); no fonts, so a character is 0.6 of the height wide and a
+// line 1.25 heights apart.
+std::array<AcGePoint3d, 4> mtextCorners(const AcDbMText& mtext) {
+    const std::string& s = mtext.contentsString();
+    std::size_t lines = 1, longest = 0, current = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n' || (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'P')) {
+            ++lines;
+            longest = std::max(longest, current);
+            current = 0;
+            if (s[i] == '\\') ++i;
+        } else {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+    const double h = mtext.textHeight();
+    const double width = mtext.width() > 0.0 ? mtext.width() : 0.6 * h * static_cast<double>(longest);
+    const double height = h * (1.0 + 1.25 * static_cast<double>(lines - 1));
+    const Ocs ocs(mtext.normal());
+    const double rotation = mtext.rotation();
+    const AcGeVector3d x = ocs.ax * std::cos(rotation) + ocs.ay * std::sin(rotation);
+    const AcGeVector3d y = ocs.az.crossProduct(x);
+    const int a = mtext.attachment() - 1;
+    const double column = static_cast<double>(a % 3), row = static_cast<double>(a / 3);
+    const AcGePoint3d topLeft = mtext.location() - x * (column * width / 2.0) + y * (row * height / 2.0);
+    return {topLeft, topLeft + x * width, topLeft - y * height, topLeft + x * width - y * height};
+}
+
 }  // namespace
+
+void AcDbMText::getBoundingPoints(AcGePoint3dArray& points) const {
+    assertReadEnabled();
+    points.removeAll();
+    for (const AcGePoint3d& p : mtextCorners(*this)) points.append(p);
+}
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
     assertReadEnabled();
@@ -47,24 +84,7 @@ Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents& extents) const {
                              static_cast<double>(std::string(text->textStringConst()).size());
         textBox(text->position(), text->normal(), text->rotation(), width, text->height(), 0.0, ext);
     } else if (const auto* mtext = AcDbMText::cast(this)) {
-        const std::string& s = mtext->contentsString();
-        std::size_t lines = 1, longest = 0, current = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\n' || (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'P')) {
-                ++lines;
-                longest = std::max(longest, current);
-                current = 0;
-                if (s[i] == '\\') ++i;
-            } else {
-                ++current;
-            }
-        }
-        longest = std::max(longest, current);
-        const double h = mtext->textHeight();
-        const double width = mtext->width() > 0.0 ? mtext->width() : 0.6 * h * static_cast<double>(longest);
-        const double height = h * (1.0 + 1.25 * static_cast<double>(lines - 1));
-        // Top-left attachment: the box hangs below the location.
-        textBox(mtext->location(), mtext->normal(), mtext->rotation(), width, 0.0, height, ext);
+        for (const AcGePoint3d& p : mtextCorners(*mtext)) ext.addPoint(p);
     } else if (const auto* region = AcDbRegion::cast(this)) {
         std::vector<PieceCurve> loops;
         cadhost::regionPieces(region, loops);

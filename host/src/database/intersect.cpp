@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "database/curvegeom.h"
 #include "database/ellipses_splines.h"
@@ -275,6 +276,25 @@ void meet(const Prim& A, const Prim& B, double tol, std::vector<AcGePoint2d>& ou
     }
 }
 
+// The point of the primitive nearest to q (q lies within the tolerance of it).
+AcGePoint2d snapped(const Prim& p, const AcGePoint2d& q) {
+    switch (p.kind) {
+        case Prim::Pt: return p.a;
+        case Prim::Seg: {
+            double t = tOf(p, q);
+            if (p.boundStart) t = std::max(t, 0.0);
+            if (p.boundEnd) t = std::min(t, 1.0);
+            return p.a + (p.b - p.a) * t;
+        }
+        case Prim::Circ: {
+            const AcGeVector2d d = q - p.c;
+            const double len = d.length();
+            return len > 0.0 ? p.c + d * (p.r / len) : q;
+        }
+    }
+    return q;
+}
+
 Frame planeFrame(const AcGePlane* plane) {
     Frame f;
     if (plane == nullptr) return f;
@@ -314,18 +334,23 @@ Acad::ErrorStatus intersectEntities(const AcDbEntity* self, const AcDbEntity* ot
         if (!primsOf(self, frame, extendThis, mine) || !primsOf(other, frame, extendOther, theirs))
             return Acad::eNotApplicable;
     }
-    double size = 1.0;
-    for (const auto* list : {&mine, &theirs})
+    double sizeMine = 1.0, sizeTheirs = 1.0;
+    for (auto [list, size] : {std::pair{&mine, &sizeMine}, std::pair{&theirs, &sizeTheirs}})
         for (const Prim& p : *list)
-            size = std::max({size, std::fabs(p.a.x), std::fabs(p.a.y), std::fabs(p.c.x), std::fabs(p.c.y) + p.r});
-    const double tol = std::max(AcGeContext::gTol.equalPoint(), 1e-12 * size);
+            *size = std::max({*size, std::fabs(p.a.x), std::fabs(p.a.y), std::fabs(p.c.x), std::fabs(p.c.y) + p.r});
+    const double tol = std::max(AcGeContext::gTol.equalPoint(), 1e-12 * std::max(sizeMine, sizeTheirs));
+    // A touch judged at the larger entity's tolerance is reported on the smaller one, whose own
+    // tolerance (getParamAtPoint's) is the finer.
+    const double finer = std::max(AcGeContext::gTol.equalPoint(), 1e-12 * std::min(sizeMine, sizeTheirs));
+    const bool snapToMine = sizeMine < sizeTheirs;
 
     std::vector<Hit> hits;
     for (const Prim& a : mine) {
         for (const Prim& b : theirs) {
             std::vector<AcGePoint2d> found;
             meet(a, b, tol, found);
-            for (const AcGePoint2d& q : found) {
+            for (AcGePoint2d q : found) {
+                if (finer < tol) q = snapped(snapToMine ? a : b, q);
                 const double ta = tOf(a, q), tb = tOf(b, q);
                 const double za = zAt(a, ta);
                 // Without a projection plane the entities must meet in space, not only in plan.

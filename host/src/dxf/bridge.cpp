@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "database/curvegeom.h"
 #include "database/dbimpl.h"
 #include "database/kept_entity.h"
 #include "dxf/tags.h"
@@ -34,6 +35,16 @@ AcGePoint3d P(const Vec3& v) { return AcGePoint3d(v.x, v.y, v.z); }
 AcGeVector3d V(const Vec3& v) { return AcGeVector3d(v.x, v.y, v.z); }
 Vec3 R(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
 Vec3 R(const AcGeVector3d& p) { return {p.x, p.y, p.z}; }
+
+// A circle's or an arc's centre is written in its own system (the arbitrary-axis rule), the
+// entity keeps it in the world: an arc with extrusion (0,0,-1) at (10,5) lies at world (-10,5).
+bool plusZ(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z > 0; }
+AcGePoint3d worldOfOwn(const Vec3& p, const Vec3& normal) {
+    return plusZ(normal) ? P(p) : cadhost::Ocs(V(normal)).toWcs(P(p));
+}
+Vec3 ownOfWorld(const AcGePoint3d& p, const AcGeVector3d& normal) {
+    return plusZ(R(normal)) ? R(p) : R(cadhost::Ocs(normal).toOcs(p));
+}
 
 bool isModelSpace(const std::string& name) { return upper(name) == "*MODEL_SPACE"; }
 
@@ -231,11 +242,11 @@ AcDbEntity* Builder::makeEntity(const Entity& e) {
             o->setThickness(g.thickness);
             return o;
         } else if constexpr (std::is_same_v<T, Circle>) {
-            auto* o = new AcDbCircle(P(g.center), V(g.normal), g.radius);
+            auto* o = new AcDbCircle(worldOfOwn(g.center, g.normal), V(g.normal), g.radius);
             o->setThickness(g.thickness);
             return o;
         } else if constexpr (std::is_same_v<T, Arc>) {
-            auto* o = new AcDbArc(P(g.center), V(g.normal), g.radius, g.startAngle, g.endAngle);
+            auto* o = new AcDbArc(worldOfOwn(g.center, g.normal), V(g.normal), g.radius, g.startAngle, g.endAngle);
             o->setThickness(g.thickness);
             return o;
         } else if constexpr (std::is_same_v<T, PointEnt>) {
@@ -682,12 +693,13 @@ bool fillRecord(const AcDbEntity* ent, Entity& out, NameMemo* names, bool items)
     }
     case Kind::Arc: {
         auto* o = static_cast<const AcDbArc*>(ent);
-        out.geometry = Arc{R(o->center()), o->radius(), o->startAngle(), o->endAngle(), R(o->normal()), o->thickness()};
+        out.geometry = Arc{ownOfWorld(o->center(), o->normal()), o->radius(), o->startAngle(), o->endAngle(),
+                           R(o->normal()), o->thickness()};
         break;
     }
     case Kind::Circle: {
         auto* o = static_cast<const AcDbCircle*>(ent);
-        out.geometry = Circle{R(o->center()), o->radius(), R(o->normal()), o->thickness()};
+        out.geometry = Circle{ownOfWorld(o->center(), o->normal()), o->radius(), R(o->normal()), o->thickness()};
         break;
     }
     case Kind::Point: {

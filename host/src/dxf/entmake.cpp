@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/curvegeom.h"
 #include "dxf/bridge.h"
 #include "host/database.h"
 #include "host/dxf.h"
@@ -365,6 +366,11 @@ bool complete(const Kind& kind, const Groups& g) {
 
 AcGePoint3d P(const Vec3& v) { return AcGePoint3d(v.x, v.y, v.z); }
 AcGeVector3d V(const Vec3& v) { return AcGeVector3d(v.x, v.y, v.z); }
+// A circle's or an arc's group 10 is in its own system, as entget gives it.
+AcGePoint3d centreOf(const Vec3& centre, const Vec3& normal) {
+    if (normal.x == 0 && normal.y == 0 && normal.z > 0) return P(centre);
+    return cadhost::Ocs(V(normal)).toWcs(P(centre));
+}
 
 // Sets the record's geometry on an entity of its class (new, or open for write).
 void writeGeometry(AcDbEntity* ent, const Geometry& geo) {
@@ -378,13 +384,13 @@ void writeGeometry(AcDbEntity* ent, const Geometry& geo) {
             o->setThickness(g.thickness);
         } else if constexpr (std::is_same_v<T, Circle>) {
             auto* o = AcDbCircle::cast(ent);
-            o->setCenter(P(g.center));
+            o->setCenter(centreOf(g.center, g.normal));
             o->setRadius(g.radius);
             o->setNormal(V(g.normal));
             o->setThickness(g.thickness);
         } else if constexpr (std::is_same_v<T, Arc>) {
             auto* o = AcDbArc::cast(ent);
-            o->setCenter(P(g.center));
+            o->setCenter(centreOf(g.center, g.normal));
             o->setRadius(g.radius);
             o->setStartAngle(g.startAngle);
             o->setEndAngle(g.endAngle);

@@ -197,6 +197,8 @@ namespace cadhost {
 void resetSession() {
     internal::resetWinServices();
     internal::unloadAllApplications();
+    internal::resetWindowMessages();
+    internal::resetCodePage();
     internal::resetLisp();
     internal::resetPrompts();
     internal::resetSelection();

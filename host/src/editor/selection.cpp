@@ -283,6 +283,13 @@ std::vector<std::pair<AcDbObjectId, AcDbEntity*>> entitiesNear(AcDbDatabase* db,
     return out;
 }
 
+// What the user cannot see cannot be picked or caught by an area: an entity whose own layer is
+// off or frozen.
+bool onHiddenLayer(const AcDbEntity* e) {
+    const auto* layer = AcDbLayerTableRecord::cast(peekObject(e->layerId()));
+    return layer != nullptr && (layer->isOff() || layer->isFrozen());
+}
+
 bool nameOf(AcDbObjectId id, Name& out) {
     ads_name n;
     if (acdbGetAdsName(n, id) != Acad::eOk) return false;
@@ -512,6 +519,7 @@ bool pickEntityAt(const ads_point point, ads_name entity) {
     double best = std::numeric_limits<double>::infinity();
     AcDbObjectId found;
     for (auto& [id, e] : entitiesNear(current()->database(), {p.x - radius, p.y - radius, p.x + radius, p.y + radius})) {
+        if (onHiddenLayer(e)) continue;
         const double d = distanceXY(e, p);
         if (d <= radius && d < best) {
             best = d;
@@ -642,6 +650,10 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
                 if (test(e) && passes(e, tests) && nameOf(id, n)) chosen.push_back(n);
             }
         };
+        // The graphical modes see only what is shown; "X" and the others take every layer.
+        auto shown = [](auto&& test) {
+            return [test](const AcDbEntity* e) { return !onHiddenLayer(e) && test(e); };
+        };
         auto fromNames = [&](const std::vector<Name>& names) {
             for (const Name& n : names) {
                 ads_name a;
@@ -661,21 +673,24 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
             const double r = internal::pickRadius();
             const AcGePoint3d p(p1[0], p1[1], p1[2]);
             collect(entitiesNear(db, {p.x - r, p.y - r, p.x + r, p.y + r}),
-                    [&](const AcDbEntity* e) { return distanceXY(e, p, r) <= r; });
+                    shown([&](const AcDbEntity* e) { return distanceXY(e, p, r) <= r; }));
         } else if (m == "CP" || m == "WP") {
             const std::vector<P2> poly = pointList(static_cast<const resbuf*>(pt1));
             if (poly.size() < 3) return RTERROR;
             const bool crossing = m == "CP";
-            collect(entitiesNear(db, areaOf(poly)), [&](const AcDbEntity* e) { return inPolygon(e, poly, crossing); });
+            collect(entitiesNear(db, areaOf(poly)),
+                    shown([&](const AcDbEntity* e) { return inPolygon(e, poly, crossing); }));
         } else if (m == "F") {
             const std::vector<P2> fence = pointList(static_cast<const resbuf*>(pt1));
             if (fence.size() < 2) return RTERROR;
-            collect(entitiesNear(db, areaOf(fence)), [&](const AcDbEntity* e) { return crossesFence(e, fence); });
+            collect(entitiesNear(db, areaOf(fence)),
+                    shown([&](const AcDbEntity* e) { return crossesFence(e, fence); }));
         } else if (m == "C" || m == "W" || m == "B") {
             if (p1 == nullptr || p2 == nullptr) return RTERROR;
             const bool crossing = m == "C" || (m == "B" && p1[0] > p2[0]);
             const std::vector<P2> box = boxPolygon(p1, p2);
-            collect(entitiesNear(db, areaOf(box)), [&](const AcDbEntity* e) { return inPolygon(e, box, crossing); });
+            collect(entitiesNear(db, areaOf(box)),
+                    shown([&](const AcDbEntity* e) { return inPolygon(e, box, crossing); }));
         } else if (m == "L") {
             Name n;
             if (lastOfModelSpace(db, tests, n)) chosen.push_back(n);

@@ -20,7 +20,7 @@
 namespace cadhost {
 namespace {
 
-enum class Source { Stored, DwgPrefix, DwgName, Clayer, ExtMin, ExtMax };
+enum class Source { Stored, DwgPrefix, DwgName, Clayer, ExtMin, ExtMax, CodePage };
 
 struct VarDef {
     const char* name;
@@ -54,6 +54,7 @@ const VarDef kVars[] = {
     {"VIEWCTR", RT3DPOINT, true, Source::Stored, 0, 0, nullptr, 0, {6.0, 4.5, 0.0}},
     {"EXTMIN", RT3DPOINT, true, Source::ExtMin, 0, 0, nullptr, 0, {}},
     {"EXTMAX", RT3DPOINT, true, Source::ExtMax, 0, 0, nullptr, 0, {}},
+    {"SYSCODEPAGE", RTSTR, true, Source::CodePage, 0, 0, "ANSI_1252", 0, {}},
 };
 
 struct Value {
@@ -128,6 +129,7 @@ Value read(const VarDef& def) {
     }
     case Source::DwgName: v.text = internal::current()->docTitle(); return v;
     case Source::Clayer: v.text = clayerName(); return v;
+    case Source::CodePage: v.text = "ANSI_" + std::to_string(internal::codePage()); return v;
     case Source::ExtMin:
     case Source::ExtMax: {
         double lo[3], hi[3];
@@ -238,6 +240,13 @@ bool setSystemVariableFromText(const std::string& name, const std::string& text,
     const VarDef* def = findVar(name.c_str());
     if (def == nullptr) {
         error = "unknown system variable " + name;
+        return false;
+    }
+    // The machine's code page is read-only to applications; the command line sets it.
+    if (def->source == Source::CodePage) {
+        if (internal::setCodePage(text)) return true;
+        error = "bad value for SYSCODEPAGE: \"" + text +
+                "\" (ANSI_1252, ANSI_932, ANSI_936, ANSI_949 or ANSI_950)";
         return false;
     }
     const bool view = std::strcmp(def->name, "VIEWSIZE") == 0 || std::strcmp(def->name, "VIEWCTR") == 0;

@@ -30,6 +30,7 @@ void defineDrawingBuiltins(BuiltinTable& table);   // builtins_drawing.cpp
 void defineInputBuiltins(BuiltinTable& table);     // builtins_input.cpp
 void definePrintBuiltins(BuiltinTable& table);     // builtins_print.cpp
 void defineFunctionBuiltins(BuiltinTable& table);  // builtins_functions.cpp (mapcar, apply, ...)
+void defineHostBuiltins(BuiltinTable& table);      // builtins_host.cpp (cadhost-winmsg)
 
 // ---------------------------------------------------------------------------------------------
 // Argument checks. Each throws LispError in AutoLISP's words.

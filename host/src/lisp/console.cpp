@@ -131,6 +131,7 @@ void Console::defineBuiltins() {
     defineInputBuiltins(mBuiltins);
     definePrintBuiltins(mBuiltins);
     defineFunctionBuiltins(mBuiltins);
+    defineHostBuiltins(mBuiltins);
 }
 
 }  // namespace cadhost::lisp

@@ -144,6 +144,7 @@ void unloadApplication(Application* app) {
     if (app == nullptr || find(app) == nullptr) return;
     if (app->dllMain != nullptr) app->dllMain(app->instance, DLL_PROCESS_DETACH, nullptr);
     // Nothing may call into the module once it is gone.
+    internal::dropFiltersOf(app, app->instance, app->path);
     internal::removeCommandsOf(app);
     internal::removeLispFunctionsOf(app);
     std::erase(applications(), app);

@@ -85,8 +85,9 @@ TEST(DxfKept, ScriptChangesAreSavedBesideWhatIsKept) {
     const std::string src = dir.file("setup.dxf"), copy = dir.file("changed.dxf");
     ASSERT_EQ(checker("setup " + src, out), 0) << out;
     const std::string script = dir.file("change.lsp");
-    std::ofstream(script) << "(command \"-LAYER\" \"OFF\" \"CUT\" \"\")\n"
-                             "(tzk_wpath '(25 0) '(25 0) 0 1 \"I\" \"N\" \"N\" \"WIRE\" \"N\" 3.0)\n";
+    // The path first: a circle on a layer that is off cannot be picked.
+    std::ofstream(script) << "(tzk_wpath '(25 0) '(25 0) 0 1 \"I\" \"N\" \"N\" \"WIRE\" \"N\" 3.0)\n"
+                             "(command \"-LAYER\" \"OFF\" \"CUT\" \"\")\n";
     ASSERT_EQ(run(cadhostBin() + " --strict --open " + src + " " + script + " --save " + copy, out), 0) << out;
     EXPECT_EQ(checker("kept " + src + " " + copy + " --changed", out), 0) << out;
 }

@@ -49,11 +49,6 @@ AcEdCommandStack* Commands()
     return AcEdCommandStack::cast(acrxSysRegistry()->at("ACAD_REGISTERED_COMMANDS"));
 }
 
-std::string NotAvailable(const std::string& name)
-{
-    return "\n" + name + " is not available yet.";
-}
-
 // A fresh session with the module attached through its DllMain; every test ends with the strict
 // host's counters clean.
 class ShellTest : public ::testing::Test {
@@ -295,10 +290,9 @@ struct RowCase {
 
 std::vector<RowCase> RowCases()
 {
-    auto stub = [](const char* n) { return NotAvailable(n); };
     return {
         {"tzk_spline", "\nParam(ads_name) error! [_command ads_name arcnums precision LayerName EraseFlag]", Empty::Void},
-        {"tzk_spop", stub("tzk_spop"), Empty::Void},
+        {"tzk_spop", "\nParam(ads_name) error! [_command (tzk_spop  ss1 len dep lay yn it cs p1 p2 p3)]", Empty::Void},
         {"tzk_layon", "", Empty::Void, nullptr, true},
         {"tzk_layoff", "", Empty::Void},
         {"tzk_layset", "", Empty::Void},
@@ -308,37 +302,37 @@ std::vector<RowCase> RowCases()
         {"tzk_linkpolyline", "\nParam(ads_name) error! [_command (tzk_linkpolyline  ss1 precision)]", Empty::Void},
         {"tzk_redraw", "", Empty::Void, nullptr, true},
         {"tzk_4line", "\nParam(ads_name) error!", Empty::Void},
-        {"tzk_xyaxis", stub("tzk_xyaxis"), Empty::Nil},
+        {"tzk_xyaxis", "", Empty::Nil},
         {"tzk_chkpio", "", Empty::Text, "Q"},
         {"tzk_wpath", "\n Parameters error!", Empty::Nil},
         {"tzk_adir", "\nParam(ads_name) error!", Empty::EmptySet},
-        {"tzk_sortstr", stub("tzk_sortstr"), Empty::Nil},
-        {"tzk_sortpoint", stub("tzk_sortpoint"), Empty::Nil},
+        {"tzk_sortstr", "", Empty::Nil},
+        {"tzk_sortpoint", "", Empty::Nil},
         {"tzk_plot", "\nParam[Paper size]  error!", Empty::Void},
         {"tzk_arpoil", "", Empty::Void},
         {"tzk_poffset", "\n Parameters error!", Empty::Void},
         {"tzk_awpath", "", Empty::Nil},
         {"tzk_op_offset", "\n Parameters1 error!", Empty::Nil},
         {"tzk_pstr", "", Empty::EmptySet},
-        {"tzk_sortbom", stub("tzk_sortbom"), Empty::Nil},
-        {"tzk_atool", stub("tzk_atool"), Empty::Void},
+        {"tzk_sortbom", "\nParam(ads_name) error!", Empty::Nil},
+        {"tzk_atool", "\nParam error! ", Empty::Void},
         {"tzk_2pr", "\n Parameters error!", Empty::Void},
         {"tzk_ssfree", "", Empty::Nil},
         {"tzk_chklayer", "", Empty::Void, nullptr, true},
         {"tzk_wcpw", "", Empty::Void},
-        {"tzk_cirppr", stub("tzk_cirppr"), Empty::Void},
-        {"tzk_cirptr", stub("tzk_cirptr"), Empty::Void},
-        {"tzk_lockesc", stub("tzk_lockesc"), Empty::Void},
-        {"tzk_escon", stub("tzk_escon"), Empty::Void},
+        {"tzk_cirppr", "\n Parameters error!", Empty::Void},
+        {"tzk_cirptr", "\n Parameters error!", Empty::Void},
+        {"tzk_lockesc", "", Empty::Void},
+        {"tzk_escon", "", Empty::Void},
         {"tzk_openfile", "\nParam(ads_name) error!", Empty::Text, "N"},
         {"tzk_punch_no", "\nParam error! ", Empty::Void},
-        {"tzk_wtblr", stub("tzk_wtblr"), Empty::Nil},
+        {"tzk_wtblr", "\nParam(ads_name) error! ", Empty::Nil},
         {"tzk_wcirbox", "\nParam(ads_name) error! ", Empty::EmptySet},
         {"tzk_freeze", "", Empty::EmptyText},
         {"tzk_offlay", "", Empty::EmptyText},
         {"tzk_onlay", "", Empty::EmptyText},
-        {"tzk_xytblr", stub("tzk_xytblr"), Empty::Nil},
-        {"tzk_sslbush", stub("tzk_sslbush"), Empty::EmptySet},
+        {"tzk_xytblr", "\nParam(ads_name) error! ", Empty::Nil},
+        {"tzk_sslbush", "\nParam(ads_name) error! ", Empty::EmptySet},
     };
 }
 

@@ -61,7 +61,13 @@ tzk_onlay "WIRE,CONTOUR,0"
 tzk_spline SS:ALL 16 0.01 "WIRE" "N"
 tzk_spline SS:ALL 8 0.05 "0" "Y" "X"
 tzk_spline SS:ONE 16 0.01 "" "N" "P"
-tzk_spop (0 0) 10.0 20 2.0
+tzk_spop SS:ALL 2.0 0.5 "WIRE" "N" "1" "S"
+tzk_spop SS:ALL 3 1 "CONTOUR" "Y" 0 "C"
+tzk_spop SS:ONE 2.0 0.5 "WIRE" "N" "2" "S" (20 0) (20 20) (0 20)
+tzk_spop ENT:SQUARE 1.5 -0.5 "NOLAYER" "YES" 2 "c" (0 0) (20 0)
+tzk_spop ENT:CIRCLE 1.0 0.3 "WIRE" "N" "1" "S"
+tzk_spop ENT:ARC 0.7 0.2 "WIRE" "N" "1" "C"
+tzk_spop ENT:FLIPPED 2 0.5 "WIRE" "Y" "2" "S" (60 60) (70 60) (70 70)
 tzk_linkpolyline SS:ALL 0.05
 tzk_linkpolyline ENT:LINE 0.01
 tzk_linkpolyline SS:ONE 1
@@ -77,10 +83,18 @@ tzk_4line ENT:SQUARE 2.0 1.0 1.5 1 "I" "WIRE" "N" 0.5 0.0 "S" (10 0) (20 10) (15
 tzk_4line ENT:SLOT 1.0 0.5 0.8 0 "O" "WIRE" "N" 0.3 0.2 "S" (40 5) (50 10) (40 15)
 tzk_4line ENT:CWPOLY 2.0 1.0 1.0 0 "I" "NOPE" "Y" 0.3 0 "P" (70 0) (85 10) (70 20) (60 10)
 tzk_4line ENT:DISC 1.0 0.5 0.5 1 "I" "WIRE" "N" nil nil "S" (93 7 0)
-tzk_xyaxis SS:ALL 0
-tzk_sortstr ("b" "C" "a")
-tzk_sortpoint ((3 1) (1 2) (2 0)) 0
-tzk_sortbom (("P2" 2) ("P1" 1))
+tzk_xyaxis SS:ALL "Y" 0 0
+tzk_xyaxis SS:ALL "x" 10.5 2 "W" (0 0) (50 50)
+tzk_xyaxis ENT:CWPOLY "Y" 60 -1.5 "w" (60 0 3)
+tzk_xyaxis ENT:FLIPPED "X" 0 0 "W"
+tzk_sortstr ("10" "9.5" "010")
+tzk_sortstr ("10" "9.5" "010") 1
+tzk_sortstr ("10" "10.0" "5" "x") "1"
+tzk_sortpoint ((0 0) (3 4) (1 0) (0 0))
+tzk_sortpoint (0 0) (3 4) (1 0)
+tzk_sortbom ((1.0 5.0 "x") (2.0 1.0 "a") (2.0 1.0 "A"))
+tzk_sortbom ((1.0 1.0 "a") (1.0 2.0 "b" "c") (1 2 "B" "C"))
+tzk_sortbom ((1.0 1.0 "a") (1.0 1.0 "a" "b"))
 tzk_plot "B5" (0 0) (50 100) 2 "N" 10 20
 tzk_plot "a3" (100 50) (0 0) 0 "Y"
 tzk_plot "A0" (0 0) (0 0) 1 "N" -5 5.5
@@ -131,13 +145,20 @@ tzk_pstr ENT:DUPVERTEX 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 3 1 0.5
 tzk_pstr ENT:FLIPPED 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 5 1 0.5
 tzk_pstr ENT:BOWTIE 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 2 1 0.5
 tzk_pstr ENT:DISC 0 0 0 0 30 0.5 "N" "WIRE" "A" "Y" 0 1 1 0.5 0.4 0.5 0.3
-tzk_atool "T01" 0.2
+tzk_atool 3 "sweep-missing/prog.nc" "T" "FIRST"
+tzk_atool 0.5 "sweep-missing/prog.nc" "TL" ""
 tzk_wcpw SS:ALL 16 2 2 "Y" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6 3 1
 tzk_wcpw SS:ALL "16" "2.7" "2" "y" "1" "o" "N" "HOLES" 2.0 "x" "x" (1 2) "0.3" "x" "1.2" 0 4 "3" 2
 tzk_wcpw ENT:SLOT 16 2 2 "Y" 1 "i" "Y" "WIRE" 1.5 1.2 0.4 2 0.5 30 1.2 -0.5 0 20 8
 tzk_wcpw SS:ONE 16 2 2 "N" 0 "I" "Y" "WIRE" 3 1.2 0.4 2 0.5 10 1.2 0.2 6
-tzk_cirppr (0 0) (10 0) 5.0
-tzk_cirptr (0 0) (10 0) (5 5)
+tzk_cirppr (0 0) (6 0) 5 "HOLES"
+tzk_cirppr (10 10 0) (10 16 2) "5" "0"
+tzk_cirppr (0 0) (10 0) 5 "HOLES"
+tzk_cirptr (10 44) (14 40) 3 "HOLES"
+tzk_cirptr (10 41) (14 40) 2.5 "0"
+tzk_cirptr (30 40) (14 40) 6 "HOLES"
+tzk_cirptr (5 5) (10 0) 3 "HOLES"
+tzk_cirptr (10 0) (10 0) 2 "HOLES"
 tzk_openfile "*.dxf" "A" "N" "N"
 tzk_openfile "*.dxf" "D" "Y" "N" ANSWERS: "wait" "select 1" "ok"
 tzk_openfile "*.lsp" "a" "n" "y"
@@ -146,9 +167,23 @@ tzk_punch_no SS:ALL "l" "PUNCH-" 32760 "Y"
 tzk_punch_no SS:ONE "U" "" -32768.5 "y"
 tzk_punch_no SS:ALL "X" "Q" 7.9 "N"
 tzk_wtblr SS:ALL
+tzk_wtblr ENT:ARC
+tzk_wtblr ENT:TEXT
 tzk_wcirbox SS:ALL ("6" "3")
 tzk_wcirbox ENT:PATH ("3" "1")
 tzk_wcirbox ENT:CIRCLE ("8.0001" "7.9999" "1e999" "-2")
 tzk_wcirbox SS:ALL ("1" "20" "0")
-tzk_xytblr SS:ALL
+tzk_xytblr SS:ALL "U"
+tzk_xytblr ENT:FLIPPED "l"
+tzk_xytblr ENT:DISC "R"
+tzk_xytblr SS:ONE "D"
 tzk_sslbush ENT:SQUARE
+tzk_sslbush ENT:CIRCLE
+tzk_sslbush ENT:SLOT
+tzk_sslbush ENT:CWPOLY
+tzk_sslbush ENT:BOWTIE
+tzk_sslbush ENT:PATH
+tzk_sslbush ENT:TINYCIRCLE
+tzk_sslbush ENT:OPENPOLY
+tzk_sslbush ENT:TEXT
+tzk_sslbush ENT:ERASED

@@ -1,0 +1,37 @@
+; The extremes and axis points of a small drawing made here: a rectangle of four lines, a
+; rounded plate, an arc drawn about -Z and a text.
+(entmake '((0 . "LINE") (8 . "A") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0)))
+(entmake '((0 . "LINE") (8 . "A") (10 10.0 0.0 0.0) (11 10.0 5.0 0.0)))
+(entmake '((0 . "LINE") (8 . "A") (10 10.0 5.0 0.0) (11 0.0 5.0 0.0)))
+(entmake '((0 . "LINE") (8 . "A") (10 0.0 5.0 0.0) (11 0.0 0.0 0.0)))
+(setq lines (ssget "X" '((8 . "A"))))
+(tzk_wtblr lines)
+(tzk_xytblr lines "U")
+(tzk_xytblr lines "r")
+(tzk_xytblr lines "X")
+(tzk_xyaxis lines "Y" 0 0)
+(tzk_xyaxis lines "X" 0 2)
+; A 20 x 10 plate at (30,0), corners rounded R2: the axis points are its sharp corners.
+(entmake '((0 . "LWPOLYLINE") (100 . "AcDbEntity") (8 . "B") (100 . "AcDbPolyline") (90 . 8) (70 . 1)
+           (10 32.0 0.0) (42 . 0.0) (10 48.0 0.0) (42 . 0.414213562373095) (10 50.0 2.0) (42 . 0.0)
+           (10 50.0 8.0) (42 . 0.414213562373095) (10 48.0 10.0) (42 . 0.0) (10 32.0 10.0)
+           (42 . 0.414213562373095) (10 30.0 8.0) (42 . 0.0) (10 30.0 2.0) (42 . 0.414213562373095)))
+(setq plate (entlast))
+(tzk_xyaxis plate "y" 30 0)
+(tzk_xyaxis plate "X" 0 0 "W" '(29 -1) '(40 11))
+(tzk_wtblr plate)
+; The upper half of a circle about (0,-20), drawn about -Z: its own angles 0 to pi run from
+; (-5,-20) over (0,-15) to (5,-20), clockwise.
+(entmake (list '(0 . "ARC") '(8 . "C") '(10 0.0 -20.0 0.0) '(40 . 5.0) '(50 . 0.0) (cons 51 pi) '(210 0.0 0.0 -1.0)))
+(setq arc (entlast))
+(tzk_xytblr arc "U")
+(tzk_xytblr arc "L")
+(tzk_xyaxis arc "Y" 0 0)
+(tzk_wtblr arc)
+; Texts alone have no extremes and no key points.
+(entmake '((0 . "TEXT") (8 . "T") (10 0.0 20.0 0.0) (40 . 2.5) (1 . "M6")))
+(tzk_wtblr (entlast))
+(tzk_xyaxis (entlast) "Y" 0 0)
+(tzk_xytblr "lines" "U")
+(tzk_xytblr lines 1)
+(princ)
