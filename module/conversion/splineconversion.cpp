@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include "common/dbutils.h"
+#include "common/lispargs.h"
 #include "common/polyedit.h"
 #include "conversion/ellipseconversion.h"
 #include "conversion/splineconversion_internal.h"
@@ -319,19 +320,6 @@ void PrintParamError(const char* item)
     acutPrintf("\nParam(%s) error!%s", item, kUsage);
 }
 
-// A real, short or long that is finite.
-bool ReadNumber(const resbuf* rb, double& value)
-{
-    if (rb == nullptr) return false;
-    switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; break;
-    case RTSHORT: value = rb->resval.rint; break;
-    case RTLONG: value = static_cast<double>(rb->resval.rlong); break;
-    default: return false;
-    }
-    return std::isfinite(value);
-}
-
 const char* StringOf(const resbuf* rb)
 {
     return rb->resval.rstring != nullptr ? rb->resval.rstring : "";
@@ -569,7 +557,7 @@ void LispSpline(const resbuf* args)
 
     rb = rb->rbnext;
     double precision = 0.0;
-    if (!ReadNumber(rb, precision)) {
+    if (!ReadFiniteNumberItem(rb, precision)) {
         PrintParamError("precision");
         return;
     }

@@ -13,6 +13,7 @@
 
 #include "common/dbutils.h"
 #include "common/geomhelpers.h"
+#include "common/lispargs.h"
 #include "utilities/axispoints_internal.h"
 #include "utilities/setargument.h"
 
@@ -22,17 +23,6 @@ constexpr double kAxisWindow = 0.001;
 
 double Along(const AcGePoint3d& p, AxisMode mode) { return mode == AxisMode::kX ? p.x : p.y; }
 double Across(const AcGePoint3d& p, AxisMode mode) { return mode == AxisMode::kX ? p.y : p.x; }
-
-bool ReadNumber(const resbuf* rb, double& value)
-{
-    if (rb == nullptr) return false;
-    switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; return true;
-    case RTSHORT: value = rb->resval.rint; return true;
-    case RTLONG: value = static_cast<double>(rb->resval.rlong); return true;
-    default: return false;
-    }
-}
 
 bool IsText(const resbuf* rb) { return rb != nullptr && rb->restype == RTSTR && rb->resval.rstring != nullptr; }
 
@@ -228,9 +218,9 @@ void LispXyAxis(const resbuf* args, resbuf*& result)
     double base = 0.0;
     double offset = 0.0;
     const resbuf* baseArg = axis->rbnext;
-    if (!ReadNumber(baseArg, base)) return;
+    if (!ReadNumberItem(baseArg, base)) return;
     const resbuf* offsetArg = baseArg->rbnext;
-    if (!ReadNumber(offsetArg, offset)) return;
+    if (!ReadNumberItem(offsetArg, offset)) return;
     std::vector<AcGePoint3d> window;
     const resbuf* flag = offsetArg->rbnext;
     if (flag != nullptr) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/dbutils.h"
+#include "common/lispargs.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/plot.h"
@@ -64,18 +65,6 @@ bool ReadPoint(const resbuf* rb, AcGePoint3d& pt)
     return std::isfinite(pt.x) && std::isfinite(pt.y);
 }
 
-bool ReadNumber(const resbuf* rb, double& value)
-{
-    if (rb == nullptr) return false;
-    switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; break;
-    case RTSHORT: value = rb->resval.rint; break;
-    case RTLONG: value = rb->resval.rlong; break;
-    default: return false;
-    }
-    return std::isfinite(value);
-}
-
 const resbuf* Next(const resbuf* rb) { return rb != nullptr ? rb->rbnext : nullptr; }
 
 void AppendFixed(CString& out, double value)
@@ -99,15 +88,15 @@ const char* ParsePlotArgs(const resbuf* args, PlotArgs& out)
     rb = Next(rb);
     // A negative scale would be refused by the validator and the plot would go out at the
     // layout's old scale.
-    if (!ReadNumber(rb, out.scale) || out.scale < 0.0) return kParamError;
+    if (!ReadFiniteNumberItem(rb, out.scale) || out.scale < 0.0) return kParamError;
     rb = Next(rb);
     if (!ReadText(rb, out.flag)) return kParamError;
     out.hasOffset = out.flag == "N";
     if (out.hasOffset) {
         rb = Next(rb);
-        if (!ReadNumber(rb, out.x)) return kParamError;
+        if (!ReadFiniteNumberItem(rb, out.x)) return kParamError;
         rb = Next(rb);
-        if (!ReadNumber(rb, out.y)) return kParamError;
+        if (!ReadFiniteNumberItem(rb, out.y)) return kParamError;
     }
     return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "common/dbutils.h"
 #include "common/geomhelpers.h"
+#include "common/lispargs.h"
 #include "common/polysegment.h"
 #include "host/database.h"
 #include "host/editor.h"
@@ -238,17 +239,6 @@ std::string Upper(const char* text)
     return s;
 }
 
-bool ReadNumber(const resbuf* rb, double& value)
-{
-    if (rb == nullptr) return false;
-    switch (rb->restype) {
-    case RTREAL: value = rb->resval.rreal; return true;
-    case RTSHORT: value = rb->resval.rint; return true;
-    case RTLONG: value = static_cast<double>(rb->resval.rlong); return true;
-    default: return false;
-    }
-}
-
 bool ReadPoint(const resbuf* rb, AcGePoint3d& pt)
 {
     if (rb == nullptr) return false;
@@ -270,9 +260,9 @@ const char* TextOf(const resbuf* rb) { return rb->resval.rstring != nullptr ? rb
 // Reads the arguments after the set; false for the usage line.
 bool ReadOptions(const resbuf* rb, Options& o)
 {
-    if (!ReadNumber(rb, o.pitch)) return false;
+    if (!ReadNumberItem(rb, o.pitch)) return false;
     rb = rb->rbnext;
-    if (!ReadNumber(rb, o.depth)) return false;
+    if (!ReadNumberItem(rb, o.depth)) return false;
     // A pitch that is no length at all would never end a line's pattern.
     if (!std::isfinite(o.pitch) || o.pitch <= 0.0 || !std::isfinite(o.depth)) return false;
     rb = rb->rbnext;
