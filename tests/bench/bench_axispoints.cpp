@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench_drawing.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -17,13 +18,7 @@ namespace {
 // A fresh drawing of n lines, line k from (k mod 7, k) to (10 + k mod 5, k), and a set of them.
 void MakeLines(int count, ads_name ss)
 {
-    cadhost::resetSession();
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    AcDbBlockTable* table = nullptr;
-    AcDbBlockTableRecord* space = nullptr;
-    if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) std::abort();
-    if (table->getAt("*Model_Space", space, AcDb::kForWrite) != Acad::eOk) std::abort();
-    table->close();
+    AcDbBlockTableRecord* space = kvbench::FreshModelSpace();
     acedSSAdd(nullptr, nullptr, ss);
     for (int k = 0; k < count; ++k) {
         auto* line = new AcDbLine(AcGePoint3d(k % 7, k, 0), AcGePoint3d(10 + k % 5, k, 0));

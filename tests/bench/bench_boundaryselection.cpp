@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench_drawing.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -30,13 +31,7 @@ void AddClosed(AcDbBlockTableRecord* space, double x0, double y0, double x1, dou
 // boundary round them all; answers the boundary's id.
 AcDbObjectId MakeDrawing(int count)
 {
-    cadhost::resetSession();
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    AcDbBlockTable* table = nullptr;
-    AcDbBlockTableRecord* space = nullptr;
-    if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) std::abort();
-    if (table->getAt("*Model_Space", space, AcDb::kForWrite) != Acad::eOk) std::abort();
-    table->close();
+    AcDbBlockTableRecord* space = kvbench::FreshModelSpace();
     const int rows = (count + 49) / 50;
     for (int k = 0; k < count; ++k) {
         const double x = 2.0 * (k % 50) + 1.0, y = 2.0 * (k / 50) + 1.0;

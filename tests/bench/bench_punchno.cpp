@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench_drawing.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -23,13 +24,7 @@ namespace {
 // A fresh session with n 1-wide rectangles side by side, heights 1 + 0.001 k (distinct) or all 1.
 void MakeOutlines(int count, bool distinct)
 {
-    cadhost::resetSession();
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    AcDbBlockTable* table = nullptr;
-    AcDbBlockTableRecord* space = nullptr;
-    if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) std::abort();
-    if (table->getAt("*Model_Space", space, AcDb::kForWrite) != Acad::eOk) std::abort();
-    table->close();
+    AcDbBlockTableRecord* space = kvbench::FreshModelSpace();
     for (int k = 0; k < count; ++k) {
         const double x = 2.0 * k, h = distinct ? 1.0 + 0.001 * k : 1.0;
         auto* pl = new AcDbPolyline;

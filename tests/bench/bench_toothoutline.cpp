@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench_drawing.h"
 #include "host/database.h"
 #include "host/editor.h"
 #include "host/runtime.h"
@@ -16,13 +17,7 @@ namespace {
 // A fresh drawing of one line from (0, 0) to (length, 0), and a set of it.
 void MakeLine(double length, ads_name ss)
 {
-    cadhost::resetSession();
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    AcDbBlockTable* table = nullptr;
-    AcDbBlockTableRecord* space = nullptr;
-    if (db == nullptr || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk) std::abort();
-    if (table->getAt("*Model_Space", space, AcDb::kForWrite) != Acad::eOk) std::abort();
-    table->close();
+    AcDbBlockTableRecord* space = kvbench::FreshModelSpace();
     acedSSAdd(nullptr, nullptr, ss);
     auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(length, 0, 0));
     AcDbObjectId id;
