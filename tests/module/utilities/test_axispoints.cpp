@@ -21,14 +21,6 @@ using kvtest::V;
 
 const double kFillet = std::tan(kPi / 8.0);   // a quarter arc
 
-std::string CaseName(const char* name)
-{
-    std::string s = name;
-    for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-}
-
 std::string Describe(const std::vector<AcGePoint3d>& points)
 {
     std::string s;

@@ -20,14 +20,6 @@ using kvtest::V;
 
 const double kRoot2 = std::sqrt(2.0);
 
-std::string CaseName(const char* name)
-{
-    std::string s = name;
-    for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return s;
-}
-
 // ---- ArcExtremePoints ----------------------------------------------------------------------
 
 struct ArcCase {

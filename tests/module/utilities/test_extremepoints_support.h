@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -115,6 +116,15 @@ inline std::vector<Item> TakeItems(resbuf* list)
 }
 
 // Points expected as (x, y) or (x, y, z); a real as a lone value with type RTREAL.
+// A case's name as a test name: anything but letters and digits becomes '_'.
+inline std::string CaseName(const char* name)
+{
+    std::string s = name;
+    for (char& ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+}
+
 inline Item P(double x, double y, double z = 0.0) { return {RTPOINT, x, y, z}; }
 inline Item P3(double x, double y, double z = 0.0) { return {RT3DPOINT, x, y, z}; }
 inline Item R(double v) { return {RTREAL, v, 0.0, 0.0}; }
